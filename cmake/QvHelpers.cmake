@@ -1,0 +1,36 @@
+# qv_unit_sources(<sources...>): add sources of this folder to the library and
+# install the public headers (every .h that does not end in _p.h).
+function(qv_unit_sources)
+  target_sources(qvuteis PRIVATE ${ARGN})
+  foreach(f ${ARGN})
+    if(f MATCHES "\\.h$" AND NOT f MATCHES "_p\\.h$")
+      file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+      install(FILES ${f} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/qvuteis)
+    endif()
+  endforeach()
+endfunction()
+
+# qv_add_test(<name> <sources...>): one QtTest executable registered in CTest,
+# run offscreen with settings and temporary files kept inside the build tree.
+function(qv_add_test name)
+  add_executable(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE qvuteis Qt6::Test)
+  target_compile_definitions(${name} PRIVATE
+    QV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    QV_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/../shared/fixtures"
+    QV_BUILD_DIR="${PROJECT_BINARY_DIR}")
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QV_SCREENSHOT_DIR=${PROJECT_BINARY_DIR}/screenshots"
+    TIMEOUT 600)
+endfunction()
+
+# qv_add_bench(<name> <sources...>): one Google Benchmark executable.
+function(qv_add_bench name)
+  find_package(benchmark REQUIRED)
+  add_executable(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE qvuteis benchmark::benchmark)
+  target_compile_definitions(${name} PRIVATE
+    QV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    QV_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/../shared/fixtures")
+endfunction()

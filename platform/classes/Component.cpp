@@ -1,0 +1,172 @@
+#include "Component.h"
+
+#include "Exceptions.h"
+#include "Strings.h"
+
+#include <QMetaClassInfo>
+#include <QMetaObject>
+#include <QMetaProperty>
+
+namespace classes {
+
+TComponent::TComponent(TComponent *owner)
+{
+    if (owner)
+        owner->InsertComponent(this);
+}
+
+TComponent::~TComponent()
+{
+    m_destroying = true;
+    // Tell whoever asked that this component goes away.
+    const QList<TComponent *> notifies = m_freeNotifies;
+    m_freeNotifies.clear();
+    for (TComponent *c : notifies) {
+        c->m_freeNotifies.removeAll(this);
+        c->Notification(this, opRemove);
+    }
+    // Free what we own, last first.
+    while (!m_components.isEmpty()) {
+        TComponent *c = m_components.takeLast();
+        c->m_owner = nullptr;
+        delete c;
+    }
+    if (m_owner)
+        m_owner->RemoveComponent(this);
+}
+
+TComponent *TComponent::Components(int index) const
+{
+    if (index < 0 || index >= m_components.size())
+        throw rtl::EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    return m_components[index];
+}
+
+int TComponent::ComponentIndex() const
+{
+    return m_owner ? int(m_owner->m_components.indexOf(const_cast<TComponent *>(this))) : -1;
+}
+
+TComponent *TComponent::FindComponent(const QString &name) const
+{
+    if (name.isEmpty())
+        return nullptr;
+    for (TComponent *c : m_components)
+        if (rtl::SameText(c->m_name, name))
+            return c;
+    return nullptr;
+}
+
+static bool isIdent(const QString &s)
+{
+    if (s.isEmpty())
+        return false;
+    for (int i = 0; i < s.size(); ++i) {
+        const char16_t u = s[i].unicode();
+        const bool letter = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_';
+        const bool digit = u >= '0' && u <= '9';
+        if (!(letter || (i > 0 && digit)))
+            return false;
+    }
+    return true;
+}
+
+void TComponent::SetName(const QString &name)
+{
+    if (name == m_name)
+        return;
+    if (!name.isEmpty() && !isIdent(name))
+        throw rtl::Exception(QStringLiteral("'%1' is not a valid component name").arg(name));
+    if (m_owner && !name.isEmpty()) {
+        TComponent *other = m_owner->FindComponent(name);
+        if (other && other != this)
+            throw rtl::Exception(QStringLiteral("A component named %1 already exists").arg(name));
+    }
+    m_name = name;
+    setObjectName(name);
+}
+
+QString TComponent::ClassName() const
+{
+    QString n = QString::fromLatin1(metaObject()->className());
+    const int p = int(n.lastIndexOf(QLatin1String("::")));
+    return p >= 0 ? n.mid(p + 2) : n;
+}
+
+bool TComponent::InheritsFrom(const QString &className) const
+{
+    for (const QMetaObject *mo = metaObject(); mo; mo = mo->superClass()) {
+        QString n = QString::fromLatin1(mo->className());
+        const int p = int(n.lastIndexOf(QLatin1String("::")));
+        if (p >= 0)
+            n = n.mid(p + 2);
+        if (rtl::SameText(n, className))
+            return true;
+    }
+    return false;
+}
+
+void TComponent::InsertComponent(TComponent *c)
+{
+    if (!c || c->m_owner == this)
+        return;
+    if (c->m_owner)
+        c->m_owner->RemoveComponent(c);
+    if (!c->m_name.isEmpty() && FindComponent(c->m_name))
+        throw rtl::Exception(QStringLiteral("A component named %1 already exists").arg(c->m_name));
+    m_components.append(c);
+    c->m_owner = this;
+    Notification(c, opInsert);
+}
+
+void TComponent::RemoveComponent(TComponent *c)
+{
+    if (!c || c->m_owner != this)
+        return;
+    Notification(c, opRemove);
+    m_components.removeAll(c);
+    c->m_owner = nullptr;
+}
+
+void TComponent::FreeNotification(TComponent *other)
+{
+    if (!other || other == this)
+        return;
+    if (!m_freeNotifies.contains(other))
+        m_freeNotifies.append(other);
+    if (!other->m_freeNotifies.contains(this))
+        other->m_freeNotifies.append(this);
+}
+
+void TComponent::RemoveFreeNotification(TComponent *other)
+{
+    if (!other)
+        return;
+    m_freeNotifies.removeAll(other);
+    other->m_freeNotifies.removeAll(this);
+}
+
+bool TComponent::IsPropertyStored(const char *name) const
+{
+    const QMetaObject *mo = metaObject();
+    const int pi = mo->indexOfProperty(name);
+    if (pi < 0)
+        return false;
+    const QByteArray key = QByteArray("Stored.") + name;
+    for (int i = mo->classInfoCount() - 1; i >= 0; --i) {
+        const QMetaClassInfo info = mo->classInfo(i);
+        if (key == info.name()) {
+            bool stored = true;
+            QMetaObject::invokeMethod(const_cast<TComponent *>(this), info.value(), Qt::DirectConnection,
+                                      Q_RETURN_ARG(bool, stored));
+            return stored;
+        }
+    }
+    return mo->property(pi).isStored();
+}
+
+void TComponent::Loaded() { m_loading = false; }
+
+void TComponent::Notification(TComponent *, TOperation) {}
+
+} // namespace classes

@@ -1,0 +1,90 @@
+#pragma once
+// TComponent: named object with an owner that frees it, independent of any
+// widget parent.
+#include "qvglobal.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <functional>
+
+namespace classes {
+
+class TComponent;
+
+/// Handler of a notify event; the sender is the component that fires it.
+using TNotifyEvent = std::function<void(TComponent *sender)>;
+
+enum TOperation { opInsert, opRemove };
+
+class QVUTEIS_EXPORT TComponent : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString Name READ Name WRITE SetName)
+    Q_PROPERTY(int Tag READ Tag WRITE SetTag)
+    // Qt 6 takes no function in STORED: a property's stored predicate is named
+    // by a class info "Stored.<property>" and is a Q_INVOKABLE bool method.
+    Q_CLASSINFO("Stored.Tag", "IsTagStored")
+
+public:
+    /// Creates the component and inserts it in the owner's list (owner may be null).
+    explicit TComponent(TComponent *owner = nullptr);
+    /// Frees every owned component (last first), tells the components that
+    /// asked for free notification, and leaves the owner's list.
+    ~TComponent() override;
+
+    TComponent *Owner() const { return m_owner; }
+    int ComponentCount() const { return int(m_components.size()); }
+    TComponent *Components(int index) const;
+    int ComponentIndex() const;
+    /// Owned component of that name (case-insensitive), or null.
+    TComponent *FindComponent(const QString &name) const;
+
+    QString Name() const { return m_name; }
+    /// Raises rtl::Exception for an invalid identifier or a name already used
+    /// by a sibling of the same owner.
+    void SetName(const QString &name);
+    int Tag() const { return m_tag; }
+    void SetTag(int tag) { m_tag = tag; }
+    Q_INVOKABLE bool IsTagStored() const { return m_tag != 0; }
+
+    /// Whether a form description should hold the property: the predicate
+    /// named by the class info "Stored.<name>" of the most derived class that
+    /// declares one, else the property's own STORED flag.
+    bool IsPropertyStored(const char *name) const;
+
+    /// Class name without namespace, e.g. "TEdit".
+    QString ClassName() const;
+    /// True when this object's class or one of its bases has that name.
+    bool InheritsFrom(const QString &className) const;
+
+    void InsertComponent(TComponent *c);
+    void RemoveComponent(TComponent *c);
+    /// `other` will be told through Notification(this, opRemove) when this is freed.
+    void FreeNotification(TComponent *other);
+    void RemoveFreeNotification(TComponent *other);
+
+    /// True while the destructor runs.
+    bool Destroying() const { return m_destroying; }
+    /// True while properties are read from a form description.
+    bool Loading() const { return m_loading; }
+    void SetLoading(bool loading) { m_loading = loading; }
+    /// Called after a form description has been read into the component.
+    virtual void Loaded();
+
+protected:
+    virtual void Notification(TComponent *component, TOperation operation);
+
+private:
+    TComponent *m_owner = nullptr;
+    QList<TComponent *> m_components;
+    QList<TComponent *> m_freeNotifies;
+    QString m_name;
+    int m_tag = 0;
+    bool m_destroying = false;
+    bool m_loading = false;
+};
+
+/// qobject_cast for components, null-safe.
+template <class T> T *As(TComponent *c) { return qobject_cast<T *>(c); }
+
+} // namespace classes

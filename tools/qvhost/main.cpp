@@ -1,0 +1,86 @@
+// Design host: loads the package library, reads its information, initialises
+// it, runs its Register procedures and reports the palette, then finalises.
+#include "PackageInfo.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::map<std::string, std::vector<std::string>> g_palette;
+
+void onRegister(const char *page, const char *const *classNames, int count, void *)
+{
+    for (int i = 0; i < count; ++i)
+        g_palette[page].push_back(classNames[i]);
+}
+
+template <class F> F symbol(void *lib, const char *name)
+{
+    void *p = dlsym(lib, name);
+    if (!p) {
+        std::fprintf(stderr, "qvhost: entry point %s not found\n", name);
+        std::exit(2);
+    }
+    return reinterpret_cast<F>(p);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const char *path = argc > 1 ? argv[1] : QV_LIBRARY_PATH;
+    void *lib = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    if (!lib) {
+        std::fprintf(stderr, "qvhost: cannot load %s: %s\n", path, dlerror());
+        return 2;
+    }
+    auto init = symbol<void (*)()>(lib, "Initialize");
+    auto fini = symbol<void (*)()>(lib, "Finalize");
+    auto table = symbol<const qvuteis::TPackageInfoTable *(*)()>(lib, "GetPackageInfoTable");
+    auto setReg = symbol<void (*)(qvuteis::RegisterComponentsProc, void *)>(lib, "SetRegisterComponentsProc");
+
+    const qvuteis::TPackageInfoTable *t = table();
+    std::printf("Package: %s\n", path);
+    std::printf("Version: %s, language 0x%04X, code page %u\n", t->Version, t->LanguageId, t->CodePage);
+    std::printf("Flags: 0x%08X\n", t->Flags);
+    std::printf("Requires: %d\n", t->RequiresCount);
+    std::printf("Contains: %d units\n", t->ContainsCount);
+    for (int i = 0; i < t->ContainsCount; ++i)
+        std::printf("  0x%02X %3u %s\n", t->Contains[i].Flags, t->Contains[i].Hash, t->Contains[i].Name);
+    std::printf("Unit table: %d entries\n", t->UnitCount);
+    for (int i = 0; i < t->UnitCount; ++i)
+        std::printf("  %2d %-20s%s\n", i + 1, t->UnitNames[i],
+                    t->UnitInfo[i].Init || t->UnitInfo[i].FInit ? " (initialise/finalise)" : "");
+    std::printf("Types: %d\n", t->TypeCount);
+
+    try {
+        init();
+        std::printf("Initialize: done\n");
+        setReg(onRegister, nullptr);
+        for (int i = 0; i < t->RegisterCount; ++i) {
+            std::printf("Register: %s\n", t->RegisterUnits[i]);
+            t->RegisterProcs[i]();
+        }
+        std::printf("Palette:\n");
+        if (g_palette.empty())
+            std::printf("  (nothing registered)\n");
+        for (const auto &[page, classes] : g_palette)
+            for (const std::string &c : classes)
+                std::printf("  %s: %s\n", page.c_str(), c.c_str());
+        setReg(nullptr, nullptr);
+        fini();
+        std::printf("Finalize: done\n");
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "qvhost: %s\n", e.what());
+        dlclose(lib);
+        return 1;
+    }
+    dlclose(lib);
+    return 0;
+}
