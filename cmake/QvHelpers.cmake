@@ -17,7 +17,7 @@ function(qv_add_test name)
   target_link_libraries(${name} PRIVATE qvuteis Qt6::Test)
   target_compile_definitions(${name} PRIVATE
     QV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    QV_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/../shared/fixtures"
+    QV_FIXTURES_DIR="${QV_FIXTURES_DIR}"
     QV_BUILD_DIR="${PROJECT_BINARY_DIR}")
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
@@ -32,5 +32,5 @@ function(qv_add_bench name)
   target_link_libraries(${name} PRIVATE qvuteis benchmark::benchmark)
   target_compile_definitions(${name} PRIVATE
     QV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    QV_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/../shared/fixtures")
+    QV_FIXTURES_DIR="${QV_FIXTURES_DIR}")
 endfunction()

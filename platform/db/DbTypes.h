@@ -1,0 +1,48 @@
+#pragma once
+// Field and index vocabulary shared by the datasets and the table creators.
+#include "qvglobal.h"
+
+#include <QFlags>
+#include <QList>
+#include <QString>
+
+namespace db {
+
+/// Field types, in the platform's ordinal order.
+enum TFieldType {
+    ftUnknown, ftString, ftSmallint, ftInteger, ftWord, ftBoolean, ftFloat, ftCurrency, ftBCD, ftDate, ftTime,
+    ftDateTime, ftBytes, ftVarBytes, ftAutoInc, ftBlob, ftMemo, ftGraphic, ftFmtMemo, ftParadoxOle, ftDBaseOle,
+    ftTypedBinary, ftCursor, ftFixedChar, ftWideString, ftLargeint
+};
+
+/// Index options.
+enum TIndexOption {
+    ixPrimary = 0x01, ixUnique = 0x02, ixDescending = 0x04, ixCaseInsensitive = 0x08, ixExpression = 0x10,
+    ixNonMaintained = 0x20
+};
+Q_DECLARE_FLAGS(TIndexOptions, TIndexOption)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TIndexOptions)
+
+enum TTableType { ttDefault, ttParadox, ttDBase, ttFoxPro, ttASCII };
+
+struct TFieldDef {
+    QString Name;
+    TFieldType DataType = ftUnknown;
+    int Size = 0;
+    bool Required = false;
+    int Precision = 0; // decimals of BCD / numeric fields
+};
+using TFieldDefs = QList<TFieldDef>;
+
+struct TIndexDef {
+    QString Name;
+    QString Fields;     // "A;B" field list, or an expression with ixExpression
+    TIndexOptions Options;
+    QString Expression; // xBase key expression when given explicitly
+    QString Filter;     // FOR condition (xBase)
+};
+using TIndexDefs = QList<TIndexDef>;
+
+QVUTEIS_EXPORT QString FieldTypeName(TFieldType t); // "ftString" ...
+
+} // namespace db
