@@ -169,4 +169,23 @@ void TComponent::Loaded() { m_loading = false; }
 
 void TComponent::Notification(TComponent *, TOperation) {}
 
+QList<TComponent *> TComponent::GetChildren() const
+{
+    QList<TComponent *> r;
+    for (TComponent *c : m_components)
+        if (!c->GetParentComponent() || c->GetParentComponent() == this)
+            r << c;
+    return r;
+}
+
+bool TComponent::BindEvent(const QString &, QObject *, const QByteArray &) { return false; }
+
+void TComponent::RememberEvent(const QString &event, const QByteArray &method)
+{
+    if (method.isEmpty())
+        m_eventMethods.remove(event);
+    else
+        m_eventMethods.insert(event, method);
+}
+
 } // namespace classes

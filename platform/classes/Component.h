@@ -3,6 +3,7 @@
 // widget parent.
 #include "qvglobal.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -71,8 +72,29 @@ public:
     /// Called after a form description has been read into the component.
     virtual void Loaded();
 
+    // --- Form descriptions -------------------------------------------------
+    /// Parent in the control tree (a windowed control for controls); null by default.
+    virtual TComponent *GetParentComponent() const { return nullptr; }
+    /// Makes `parent` this component's parent in the control tree; no-op by default.
+    virtual void SetParentComponent(TComponent *parent) {}
+    /// Components written nested inside this one by the form writer, in
+    /// creation order (for a form: what it owns whose parent is the form
+    /// or has no parent; for a windowed control: its child controls).
+    virtual QList<TComponent *> GetChildren() const;
+
+    /// Events: a class publishes an event with Q_CLASSINFO("Event.<OnName>",
+    /// "<kind>") and binds it here to the slot `method` of `target` (the root
+    /// form). Returns false for an unknown event. The bound method name is
+    /// remembered for the writer.
+    virtual bool BindEvent(const QString &event, QObject *target, const QByteArray &method);
+    /// Name of the method an event is bound to (empty when none).
+    QByteArray EventMethod(const QString &event) const { return m_eventMethods.value(event); }
+    const QHash<QString, QByteArray> &EventMethods() const { return m_eventMethods; }
+
 protected:
     virtual void Notification(TComponent *component, TOperation operation);
+    /// Records the binding for the writer; called by BindEvent overrides.
+    void RememberEvent(const QString &event, const QByteArray &method);
 
 private:
     TComponent *m_owner = nullptr;
@@ -82,6 +104,7 @@ private:
     int m_tag = 0;
     bool m_destroying = false;
     bool m_loading = false;
+    QHash<QString, QByteArray> m_eventMethods;
 };
 
 /// qobject_cast for components, null-safe.

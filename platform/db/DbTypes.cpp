@@ -13,4 +13,19 @@ QString FieldTypeName(TFieldType t)
     return i >= 0 && i < int(sizeof names / sizeof names[0]) ? QString::fromLatin1(names[i]) : QString();
 }
 
+namespace {
+TableCreator g_creators[5] = {};
+}
+
+void RegisterTableCreator(TTableType type, TableCreator creator)
+{
+    if (int(type) >= 0 && int(type) < 5)
+        g_creators[int(type)] = creator;
+}
+
+TableCreator FindTableCreator(TTableType type)
+{
+    return int(type) >= 0 && int(type) < 5 ? g_creators[int(type)] : nullptr;
+}
+
 } // namespace db

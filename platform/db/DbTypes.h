@@ -1,5 +1,6 @@
 #pragma once
 // Field and index vocabulary shared by the datasets and the table creators.
+#include "Exceptions.h"
 #include "qvglobal.h"
 
 #include <QFlags>
@@ -44,5 +45,21 @@ struct TIndexDef {
 using TIndexDefs = QList<TIndexDef>;
 
 QVUTEIS_EXPORT QString FieldTypeName(TFieldType t); // "ftString" ...
+
+/// Errors of the data layer.
+class QVUTEIS_EXPORT EDatabaseError : public rtl::Exception {
+public:
+    using rtl::Exception::Exception;
+};
+
+/// Writes a new, empty table of one type: `fileName` is the full path of the
+/// table file with its extension (.DBF, .DB); an existing table of that name
+/// and its companion files are replaced. Raises EDatabaseError for what the
+/// type cannot hold.
+using TableCreator = void (*)(const QString &fileName, int tableLevel, const TFieldDefs &fields,
+                              const TIndexDefs &indexes);
+/// Creators plug themselves in per table type; TTable::CreateTable looks them up.
+QVUTEIS_EXPORT void RegisterTableCreator(TTableType type, TableCreator creator);
+QVUTEIS_EXPORT TableCreator FindTableCreator(TTableType type); // null when none
 
 } // namespace db
