@@ -246,31 +246,32 @@ void TstDBaseCreate::indexes_data()
     QTest::addColumn<QStringList>("tags");
     QTest::addColumn<QStringList>("expressions"); // key expression stored per tag, in tag table order
     QTest::addColumn<QString>("indexedFields");   // field flags of the DBF (byte 31), one digit per field
+    QTest::addColumn<QString>("filter");          // FOR condition of the first tag
 
     QTest::newRow("character field") << TIndexDefs{Index(QStringLiteral("nome"), QStringLiteral("NOME"))}
                                      << QStringList{QStringLiteral("TAG NOME C C 40 16 0 44 0")}
-                                     << QStringList{QStringLiteral("NOME")} << "01000";
+                                     << QStringList{QStringLiteral("NOME")} << "01000" << "";
     QTest::newRow("numeric field") << TIndexDefs{Index(QStringLiteral("CODIGO"), QStringLiteral("codigo"))}
                                    << QStringList{QStringLiteral("TAG CODIGO N N 12 16 0 16 0")}
-                                   << QStringList{QStringLiteral("CODIGO")} << "10000";
+                                   << QStringList{QStringLiteral("CODIGO")} << "10000" << "";
     QTest::newRow("date field") << TIndexDefs{Index(QStringLiteral("DATA"), QStringLiteral("DATA"))}
                                 << QStringList{QStringLiteral("TAG DATA D D 8 16 0 12 0")}
-                                << QStringList{QStringLiteral("DATA")} << "00100";
+                                << QStringList{QStringLiteral("DATA")} << "00100" << "";
     QTest::newRow("several fields") << TIndexDefs{Index(QStringLiteral("NOMEDATA"), QStringLiteral("NOME;CODIGO;DATA;VALOR"))}
                                     << QStringList{QStringLiteral("TAG NOMEDATA C C 78 16 0 84 0")}
                                     << QStringList{QStringLiteral("NOME+STR(CODIGO,11)+DTOS(DATA)+STR(VALOR,19,2)")}
-                                    << "00000";
+                                    << "00000" << "";
     QTest::newRow("unique descending")
         << TIndexDefs{Index(QStringLiteral("U"), QStringLiteral("NOME"), ixUnique | ixDescending)}
-        << QStringList{QStringLiteral("TAG U C C 40 88 1 44 0")} << QStringList{QStringLiteral("NOME")} << "01000";
+        << QStringList{QStringLiteral("TAG U C C 40 88 1 44 0")} << QStringList{QStringLiteral("NOME")} << "01000" << "";
     QTest::newRow("expression")
         << TIndexDefs{Index(QStringLiteral("EXPR"), QStringLiteral("UPPER(NOME)+DTOS(DATA)"), ixExpression)}
         << QStringList{QStringLiteral("TAG EXPR C C 48 16 0 52 0")} << QStringList{QStringLiteral("UPPER(NOME)+DTOS(DATA)")}
-        << "00000";
+        << "00000" << "";
     QTest::newRow("numeric expression")
         << TIndexDefs{Index(QStringLiteral("SOMA"), QStringLiteral("CODIGO + VALOR"), ixExpression)}
         << QStringList{QStringLiteral("TAG SOMA N N 12 16 0 16 0")} << QStringList{QStringLiteral("CODIGO + VALOR")}
-        << "00000";
+        << "00000" << "";
     QTest::newRow("three tags") << TIndexDefs{Index(QStringLiteral("NOME"), QStringLiteral("NOME")),
                                               Index(QStringLiteral("CODIGO"), QStringLiteral("CODIGO"), ixUnique),
                                               Index(QStringLiteral("ANTIGOS"), QStringLiteral("DATA"), ixDescending)}
@@ -278,7 +279,21 @@ void TstDBaseCreate::indexes_data()
                                                QStringLiteral("TAG CODIGO N N 12 80 1 16 0"),
                                                QStringLiteral("TAG NOME C C 40 16 0 44 0")}
                                 << QStringList{QStringLiteral("NOME"), QStringLiteral("CODIGO"), QStringLiteral("DATA")}
-                                << "11100";
+                                << "11100" << "";
+    QTest::newRow("functions")
+        << TIndexDefs{Index(QStringLiteral("F"), QStringLiteral("SUBSTR(NOME,2,5)+LEFT(NOME,3)+RIGHT(DTOC(DATA),4)+"
+                                                                "IIF(CODIGO>0,'P','N')+TRIM(STR(VALOR,8,2))"),
+                            ixExpression)}
+        << QStringList{QStringLiteral("TAG F C C 21 16 0 28 0")}
+        << QStringList{QStringLiteral("SUBSTR(NOME,2,5)+LEFT(NOME,3)+RIGHT(DTOC(DATA),4)+IIF(CODIGO>0,'P','N')+"
+                                      "TRIM(STR(VALOR,8,2))")}
+        << "00000" << "";
+    TIndexDefs withFor{Index(QStringLiteral("ATIVOS"), QStringLiteral("NOME"))};
+    withFor.first().Filter = QStringLiteral("CODIGO > 0 .AND. .NOT. DELETED() .OR. NOME = 'X'");
+    // a tag with a FOR condition does not mark its field in the DBF
+    QTest::newRow("for condition") << withFor << QStringList{QStringLiteral("TAG ATIVOS C C 40 16 0 44 0")}
+                                   << QStringList{QStringLiteral("NOME")} << "00000"
+                                   << "CODIGO > 0 .AND. .NOT. DELETED() .OR. NOME = 'X'";
 }
 
 void TstDBaseCreate::indexes()
@@ -287,6 +302,7 @@ void TstDBaseCreate::indexes()
     QFETCH(QStringList, tags);
     QFETCH(QStringList, expressions);
     QFETCH(QString, indexedFields);
+    QFETCH(QString, filter);
 
     const QString dir = freshDir();
     const QString dbf = dir + QStringLiteral("/CLIENTES.DBF");
@@ -320,6 +336,10 @@ void TstDBaseCreate::indexes()
         const int headerPage = qFromLittleEndian<quint32>(bytes.constData() + 544 + 32 * i);
         const QByteArray expr(bytes.constData() + headerPage * 512 + 24);
         QCOMPARE(QString::fromLatin1(expr), expressions.at(i));
+        if (i == 0) {
+            QCOMPARE(int(bytes.at(headerPage * 512 + 245)), filter.isEmpty() ? 0 : 1);
+            QCOMPARE(QString::fromLatin1(QByteArray(bytes.constData() + headerPage * 512 + 762)), filter);
+        }
     }
 }
 
@@ -414,6 +434,9 @@ void TstDBaseCreate::errors_data()
                                  << 3 << "cannot add character and numeric";
     QTest::newRow("logical key") << good << TIndexDefs{Index(QStringLiteral("X"), QStringLiteral("CODIGO > 3"), ixExpression)}
                                  << 3 << "a logical expression cannot be a key";
+    TIndexDefs badFor{Index(QStringLiteral("X"), QStringLiteral("NOME"))};
+    badFor.first().Filter = QStringLiteral("NOME");
+    QTest::newRow("filter not logical") << good << badFor << 3 << "Index 'X': the FOR condition is not a logical expression";
     QTest::newRow("non-maintained") << good << TIndexDefs{Index(QStringLiteral("X"), QStringLiteral("NOME"), ixNonMaintained)}
                                     << 3 << "non-maintained (.NDX) indexes are not written";
 }

@@ -1,5 +1,5 @@
 // Paradox tables written by CreateParadoxTable, read back with pxlib (through
-// the px_inspect helper).
+// the pxdump helper).
 #include "CreateTestTools.h"
 #include "TableCreators.h"
 
@@ -23,9 +23,9 @@ struct PxFile {
 };
 
 // pxlib's view of each file.
-QMap<QString, PxFile> Inspect(const QStringList &files)
+QMap<QString, PxFile> PxRead(const QStringList &files)
 {
-    const ProcessResult r = Run(QStringLiteral(PX_INSPECT), files);
+    const ProcessResult r = Run(QStringLiteral(PXDUMP), files);
     QMap<QString, PxFile> out;
     QString current;
     const QList<QByteArray> lines = r.out.split('\n');
@@ -46,13 +46,13 @@ QMap<QString, PxFile> Inspect(const QStringList &files)
         }
     }
     if (r.exitCode != 0)
-        qWarning("px_inspect exit %d: %s", r.exitCode, r.err.constData());
+        qWarning("pxdump exit %d: %s", r.exitCode, r.err.constData());
     return out;
 }
 
 QString Primary(const QString &db, const QString &px)
 {
-    const ProcessResult r = Run(QStringLiteral(PX_INSPECT), {QStringLiteral("--primary"), db, px});
+    const ProcessResult r = Run(QStringLiteral(PXDUMP), {QStringLiteral("--primary"), db, px});
     return QString::fromLatin1(r.out).trimmed();
 }
 
@@ -113,7 +113,7 @@ private:
 void TstParadoxCreate::initTestCase()
 {
     QVERIFY(m_tmp.isValid());
-    QVERIFY2(QFileInfo(QStringLiteral(PX_INSPECT)).isExecutable(), PX_INSPECT);
+    QVERIFY2(QFileInfo(QStringLiteral(PXDUMP)).isExecutable(), PXDUMP);
 }
 
 void TstParadoxCreate::registration()
@@ -173,7 +173,7 @@ void TstParadoxCreate::typeCodes()
         expected.insert(1, QStringLiteral("TIPOS.MB"));
     QCOMPARE(Entries(dir), expected);
 
-    const auto px = Inspect({db, dir + QStringLiteral("/TIPOS.PX")});
+    const auto px = PxRead({db, dir + QStringLiteral("/TIPOS.PX")});
     const PxFile t = px.value(QStringLiteral("TIPOS.DB"));
     QVERIFY2(t.errors.isEmpty(), qPrintable(t.errors.join(QLatin1Char('\n'))));
     QCOMPARE(t.head.value(QStringLiteral("type")), 0);
@@ -225,7 +225,7 @@ void TstParadoxCreate::levels()
                         Index(QStringLiteral("Nome"), QStringLiteral("Nome"))});
     QCOMPARE(Entries(dir), (QStringList{QStringLiteral("NIVEL.DB"), QStringLiteral("NIVEL.PX"), QStringLiteral("NIVEL.X02"),
                                         QStringLiteral("NIVEL.Y02")}));
-    const auto px = Inspect({db, dir + QStringLiteral("/NIVEL.PX"), dir + QStringLiteral("/NIVEL.X02"),
+    const auto px = PxRead({db, dir + QStringLiteral("/NIVEL.PX"), dir + QStringLiteral("/NIVEL.X02"),
                              dir + QStringLiteral("/NIVEL.Y02")});
     for (const QString &f : px.keys()) {
         QVERIFY2(px.value(f).errors.isEmpty(), qPrintable(f + px.value(f).errors.join(QLatin1Char('\n'))));
@@ -323,7 +323,7 @@ void TstParadoxCreate::secondaryIndexes()
     QStringList paths{db};
     for (const QString &f : files)
         paths.append(dir + QLatin1Char('/') + f);
-    const auto px = Inspect(paths);
+    const auto px = PxRead(paths);
     for (int i = 0; i < xFiles.size(); ++i) {
         const QStringList parts = xFiles.at(i).split(QLatin1Char('|'));
         const PxFile x = px.value(parts.at(0));
@@ -386,7 +386,7 @@ void TstParadoxCreate::blockSize()
     if (keyed)
         idx.append(Index(QString(), QStringLiteral("Id"), ixPrimary));
     CreateParadoxTable(db, level, fields, idx);
-    const PxFile t = Inspect({db}).value(QStringLiteral("BLOCO.DB"));
+    const PxFile t = PxRead({db}).value(QStringLiteral("BLOCO.DB"));
     QVERIFY2(t.errors.isEmpty(), qPrintable(t.errors.join(QLatin1Char('\n'))));
     QCOMPARE(t.head.value(QStringLiteral("record")), 2 + 255 * alphaFields);
     QCOMPARE(t.head.value(QStringLiteral("block")), block);
@@ -514,7 +514,7 @@ void TstParadoxCreate::fieldNames()
                         Index(QStringLiteral("Por descrição"), QStringLiteral("Descrição do produto"), ixCaseInsensitive)});
     QCOMPARE(Entries(dir), (QStringList{QStringLiteral("Nomes.db"), QStringLiteral("Nomes.px"), QStringLiteral("Nomes.xg0"),
                                         QStringLiteral("Nomes.yg0")}));
-    const auto px = Inspect({db, dir + QStringLiteral("/Nomes.xg0")});
+    const auto px = PxRead({db, dir + QStringLiteral("/Nomes.xg0")});
     QCOMPARE(px.value(QStringLiteral("Nomes.db")).fields,
              (QStringList{QStringLiteral("Código|4|4|0"), QStringLiteral("Descrição do produto|1|60|0"),
                           QStringLiteral("Preço unitário R$|5|8|0")}));
@@ -529,7 +529,7 @@ void TstParadoxCreate::blobFile()
     const QString dir = freshDir();
     CreateParadoxTable(dir + QStringLiteral("/B.DB"), 7, {Field(QStringLiteral("M"), ftMemo, 1)}, {});
     const QString theirs = dir + QStringLiteral("/pxlib.mb");
-    QCOMPARE(Run(QStringLiteral(PX_INSPECT), {QStringLiteral("--blob-header"), theirs}).exitCode, 0);
+    QCOMPARE(Run(QStringLiteral(PXDUMP), {QStringLiteral("--blob-header"), theirs}).exitCode, 0);
     const QByteArray a = ReadAll(dir + QStringLiteral("/B.MB"));
     const QByteArray b = ReadAll(theirs);
     QCOMPARE(a.size(), 4096);
@@ -556,7 +556,7 @@ void TstParadoxCreate::replacesExistingTable()
     CreateParadoxTable(dir + QStringLiteral("/VENDAS.DB"), 5, {Field(QStringLiteral("Numero"), ftInteger), Field(QStringLiteral("Data"), ftDate)},
                        {});
     QCOMPARE(Entries(dir), (QStringList{QStringLiteral("VENDAS.DB"), QStringLiteral("VENDAS2.DB"), QStringLiteral("vendas.tv")}));
-    const PxFile t = Inspect({dir + QStringLiteral("/VENDAS.DB")}).value(QStringLiteral("VENDAS.DB"));
+    const PxFile t = PxRead({dir + QStringLiteral("/VENDAS.DB")}).value(QStringLiteral("VENDAS.DB"));
     QCOMPARE(t.head.value(QStringLiteral("type")), 2);
     QCOMPARE(t.head.value(QStringLiteral("version")), 50);
     QCOMPARE(t.fields, (QStringList{QStringLiteral("Numero|4|4|0"), QStringLiteral("Data|2|4|0")}));

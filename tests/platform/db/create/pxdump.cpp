@@ -1,9 +1,9 @@
 // What pxlib reads from Paradox files, one line per item, for the Paradox
 // creation tests (run as a child process: pxlib faults stay outside the test).
 //
-//   px_inspect FILE...              header and fields of each file
-//   px_inspect --primary DB PX      pxlib attaches the primary index to the table
-//   px_inspect --blob-header MB     pxlib's own .MB header written to MB
+//   pxdump FILE...              header and fields of each file
+//   pxdump --primary DB PX      pxlib attaches the primary index to the table
+//   pxdump --blob-header MB     pxlib's own .MB header written to MB
 extern "C" {
 #include <paradox.h>
 }
@@ -82,6 +82,8 @@ int BlobHeader(const char *mb)
 
 int main(int argc, char **argv)
 {
+    // Line by line: a sanitizer ending the process must not lose the report.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     PX_boot();
     if (argc == 4 && std::strcmp(argv[1], "--primary") == 0)
         return Primary(argv[2], argv[3]);
