@@ -83,6 +83,7 @@ struct PxField {
 
 struct SecIndex {
     QString name;
+    QByteArray nameBytes; // code page 850
     QList<int> fields;  // 0-based positions of the indexed fields
     QList<int> keyFields; // primary key fields appended to the records
     bool caseInsensitive;
@@ -494,8 +495,7 @@ void CreateParadoxTable(const QString &fileName, int tableLevel, const TFieldDef
             continue;
         SecIndex s;
         s.name = def.Name.trimmed();
-        const QByteArray nameBytes = CheckedName(QStringLiteral("Index"), def.Name);
-        Q_UNUSED(nameBytes);
+        s.nameBytes = CheckedName(QStringLiteral("Index"), def.Name);
         if (indexNames.contains(s.name.toUpper()))
             throw EDatabaseError(QStringLiteral("Duplicate index name %1").arg(Quoted(s.name)));
         indexNames.insert(s.name.toUpper());
@@ -649,7 +649,7 @@ void CreateParadoxTable(const QString &fileName, int tableLevel, const TFieldDef
                       s.composite ? 0 : fields.at(s.fields.first()).number,
                       uint8_t((s.caseInsensitive ? 0x00 : 0x01) | (s.descending ? 0x10 : 0x00) | (s.unique ? 0x20 : 0x00)),
                       FileNameOf(path.companion(s.xExt))};
-        files.add(path.companion(s.xExt), DataFileHeader(hx, xf, numbers, Page().Encode(s.name), true));
+        files.add(path.companion(s.xExt), DataFileHeader(hx, xf, numbers, s.nameBytes, true));
 
         HeaderInfo hy{level, blockKb, uint8_t(s.composite ? 7 : 4), keyLength + 6, 0, 0, 0,
                       FileNameOf(path.companion(s.yExt))};
