@@ -1,0 +1,30 @@
+#pragma once
+// Type and width of an xBase key or FOR expression over a table's fields,
+// as an index writer needs them (no evaluation).
+#include "DbTypes.h"
+
+#include <QList>
+#include <QString>
+
+namespace db::detail {
+
+struct XBaseField {
+    QString name; // upper case
+    char type;    // 'C', 'N', 'D', 'L', 'M'
+    int length;
+    int decimals;
+};
+
+struct XBaseExprType {
+    char type = 'C';  // 'C', 'N', 'D', 'L'
+    int length = 0;   // width of the result (characters for 'C')
+    int decimals = 0;
+    bool singleField = false; // the whole expression is one field name
+};
+
+/// Parses `expr` and returns its result type. Raises EDatabaseError naming
+/// the expression for a syntax error, an unknown field or function, a memo
+/// field, or operands of the wrong types.
+XBaseExprType AnalyzeXBaseExpression(const QString &expr, const QList<XBaseField> &fields);
+
+} // namespace db::detail
