@@ -126,14 +126,17 @@ int ShellErrorFromErrno(int err)
 ProcessStart StartProcess(const QString &program, const QStringList &args, const QString &workDir,
                           bool detached)
 {
-    if (program.isEmpty())
+    const QString local = MapDosPath(program);
+    if (local.isEmpty())
         return failure(ENOENT, SE_ERR_FNF);
+    const QString localDir = MapDosPath(workDir);
+    if (!workDir.isEmpty() && localDir.isEmpty())
+        return failure(ENOENT, SE_ERR_PNF);
 
     ExecPlan plan;
-    plan.path = QFile::encodeName(QFileInfo(program).isAbsolute() ? program
-                                  : QDir::current().absoluteFilePath(program));
-    plan.dir = QFile::encodeName(workDir);
-    plan.argStore.push_back(QFile::encodeName(program));
+    plan.path = QFile::encodeName(QFileInfo(local).isAbsolute() ? local : QDir::current().absoluteFilePath(local));
+    plan.dir = QFile::encodeName(localDir);
+    plan.argStore.push_back(QFile::encodeName(local));
     for (const QString &a : args)
         plan.argStore.push_back(a.toLocal8Bit());
     for (QByteArray &a : plan.argStore)
@@ -212,7 +215,7 @@ ProcessStart StartProcess(const QString &program, const QStringList &args, const
         int code = ShellErrorFromErrno(f.err);
         if (f.stage == StageChdir && (f.err == ENOENT || f.err == ENOTDIR))
             code = SE_ERR_PNF;
-        else if (f.stage == StageExec && f.err == ENOENT && QFileInfo::exists(program))
+        else if (f.stage == StageExec && f.err == ENOENT && QFileInfo::exists(local))
             code = SE_ERR_DLLNOTFOUND; // the file is there, its interpreter is not
         return failure(f.err, code);
     }
@@ -383,7 +386,7 @@ ShellExecuteResult ShellExecute(const QString &verb, const QString &file, const 
 
     if (file.isEmpty())
         return shellFailure(SE_ERR_FNF, ENOENT, QStringLiteral("no file given"));
-    const QString localFile = MapDosPath(file);
+    const QString localFile = MapDosPath(file, localDir);
     if (localFile.isEmpty())
         return shellFailure(SE_ERR_FNF, ENOENT, QStringLiteral("drive of \"%1\" is not mapped").arg(file));
 

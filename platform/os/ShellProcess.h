@@ -46,8 +46,9 @@ struct QVUTEIS_EXPORT ProcessExit {
 
 /// Starts program with args (argv[1..]) in workDir (empty: the caller's
 /// current folder), with the caller's environment and no descriptor but 0, 1
-/// and 2 inherited. A relative program path counts from the caller's current
-/// folder; it is not looked up in PATH. Detached children are left to the
+/// and 2 inherited. program and workDir may be DOS-style paths (MapDosPath);
+/// a relative program path counts from the caller's current folder; it is not
+/// looked up in PATH. Detached children are left to the
 /// system (no zombie, no wait); an attached one must be reaped with WaitProcess.
 /// The exec failure itself (missing file, no permission, bad format) is
 /// reported in the result, not by a child that exits.
@@ -82,10 +83,12 @@ struct QVUTEIS_EXPORT ShellExecuteResult {
 /// dir is empty); a bare name that is not there is looked up in PATH as a
 /// program. A program is a regular file with an execute bit, or one starting
 /// with an ELF or "#!" signature; it runs with params split by SplitCommandLine
-/// in dir. Everything else is a document handed to xdg-open when `xdg-mime
-/// query default` names a program for its type, else SE_ERR_NOASSOC. dir must
-/// exist (else SE_ERR_PNF). showCmd is accepted and not applied. With wait, the
-/// call blocks until the started process ends.
+/// in dir. Everything else is a document handed to xdg-open (params unused)
+/// when `xdg-mime query default` names a program for its type, else
+/// SE_ERR_NOASSOC. dir must exist (else SE_ERR_PNF). showCmd is accepted and
+/// not applied. With wait, the call blocks until the started process ends
+/// (for a document, until xdg-open ends; its "no method" exit then gives
+/// SE_ERR_NOASSOC).
 QVUTEIS_EXPORT ShellExecuteResult ShellExecute(const QString &verb, const QString &file,
                                                const QString &params, const QString &dir,
                                                int showCmd, bool wait);

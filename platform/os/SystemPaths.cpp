@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -70,7 +71,8 @@ bool fsStats(int drive, struct statvfs *st)
     if (folder.isEmpty())
         return false;
     const QByteArray f = QFile::encodeName(folder);
-    if (access(f.constData(), R_OK | X_OK) != 0)
+    struct stat info;
+    if (stat(f.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || access(f.constData(), R_OK | X_OK) != 0)
         return false;
     return statvfs(f.constData(), st) == 0;
 }
@@ -93,12 +95,12 @@ qint64 DiskFree(int drive)
     return qint64(st.f_bavail) * qint64(st.f_frsize);
 }
 
-QString MapDosPath(const QString &path)
+QString MapDosPath(const QString &path, const QString &relativeTo)
 {
     if (path.isEmpty() || path.startsWith(u'/'))
         return path;
 
-    QString base;   // folder the rest is resolved in ("" = current folder)
+    QString base;   // folder the result starts with ("" = a relative result)
     QString rest = path;
     if (path.size() >= 2 && path[1] == u':' && path[0].unicode() < 128 && path[0].isLetter()) {
         base = DriveRoot(path[0]);
@@ -107,11 +109,13 @@ QString MapDosPath(const QString &path)
         rest = path.mid(2);
     }
     rest.replace(u'\\', u'/');
-    if (base.isEmpty() && rest.startsWith(u'/')) {
+    if (base.isEmpty() && rest.startsWith(u'/'))
         base = QStringLiteral("/");
-    }
+    const bool trailing = rest.endsWith(u'/');
     while (rest.startsWith(u'/'))
         rest.remove(0, 1);
+    // Where a relative result is looked at.
+    const QString anchor = relativeTo.isEmpty() ? QStringLiteral(".") : relativeTo;
 
     QString result = base;
     bool resolving = true;
@@ -120,14 +124,13 @@ QString MapDosPath(const QString &path)
         if (part.isEmpty())
             continue; // doubled or trailing separator
         QString name = part;
-        const QString dirPath = result.isEmpty() ? QStringLiteral(".") : result;
-        if (resolving && !part.isEmpty() && part != QLatin1String(".") && part != QLatin1String("..")) {
+        const QString dirPath = base.isEmpty() ? (result.isEmpty() ? anchor : anchor + u'/' + result) : result;
+        if (resolving && part != QLatin1String(".") && part != QLatin1String("..")) {
             const QDir dir(dirPath);
             if (!QFileInfo::exists(dir.filePath(part))) {
                 resolving = false;
-                QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System
-                                                        | QDir::NoDotAndDotDot,
-                                                    QDir::Name);
+                const QStringList entries = dir.entryList(
+                    QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
                 for (const QString &e : entries) {
                     if (e.compare(part, Qt::CaseInsensitive) == 0) {
                         name = e;
@@ -144,7 +147,7 @@ QString MapDosPath(const QString &path)
         else
             result += u'/' + name;
     }
-    if (rest.endsWith(u'/') && !result.endsWith(u'/'))
+    if (trailing && !result.endsWith(u'/'))
         result += u'/';
     return result;
 }

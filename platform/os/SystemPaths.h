@@ -35,8 +35,9 @@ QVUTEIS_EXPORT qint64 DiskFree(int drive);
 /// case when the exact spelling is absent (the first match by name order
 /// wins); levels that do not exist keep their spelling. A path starting with
 /// '/' is already local and is returned unchanged. An unmapped drive letter
-/// gives the empty text.
-QVUTEIS_EXPORT QString MapDosPath(const QString &path);
+/// gives the empty text. A relative path stays relative; its levels are
+/// matched in relativeTo (default: the current folder).
+QVUTEIS_EXPORT QString MapDosPath(const QString &path, const QString &relativeTo = QString());
 
 /// The default beep: the GUI's beep under a windowing system, else BEL on the
 /// terminal (stderr, or stdout when only that is a terminal); nothing otherwise.

@@ -217,6 +217,27 @@ private Q_SLOTS:
         QCOMPARE(readText(out), QString("x\n"));
     }
 
+    void dosPathsAreMapped()
+    {
+        EnvGuard drive("QVUTEIS_DRIVE_Q");
+        writeFile(path("qdrive/Bin/Run.sh"), "#!/bin/sh\npwd > \"$OUT\"\n", kExec);
+        QVERIFY(QDir().mkpath(path("qdrive/Dados")));
+        qputenv("QVUTEIS_DRIVE_Q", QFile::encodeName(path("qdrive")));
+        const QString out = path("qdrive.out");
+        qputenv("OUT", QFile::encodeName(out));
+        ProcessStart s = StartProcess("Q:\\BIN\\RUN.SH", {}, "q:\\dados", false);
+        QVERIFY(s.ok);
+        QCOMPARE(WaitProcess(s.pid).exitCode, 0);
+        QCOMPARE(readText(out).trimmed(), QFileInfo(path("qdrive/Dados")).canonicalFilePath());
+        qunsetenv("QVUTEIS_DRIVE_Q");
+        s = StartProcess("Q:\\BIN\\RUN.SH", {}, QString(), false);
+        QVERIFY(!s.ok);
+        QCOMPARE(s.code, int(SE_ERR_FNF));
+        s = StartProcess("/bin/true", {}, "Q:\\DADOS", false);
+        QVERIFY(!s.ok);
+        QCOMPARE(s.code, int(SE_ERR_PNF));
+    }
+
     void argumentsEnvironmentAndFolder()
     {
         const QString out = path("args.out");
@@ -285,6 +306,7 @@ private Q_SLOTS:
         QTest::newRow("no shell") << "%1/args.sh" << "$HOME;echo `id` \"|x\"" << "" << "$HOME;echo\n`id`\n|x\n";
         QTest::newRow("escaped quote") << "%1/args.sh" << "\"a\\\"b\"" << "" << "a\"b\n";
         QTest::newRow("backslash dir") << "sub\\args2.sh" << "" << "%1" << "";
+        QTest::newRow("other case in dir") << "SUB\\ARGS2.SH" << "" << "%1" << "";
     }
     void shellRunsPrograms()
     {

@@ -243,6 +243,10 @@ private Q_SLOTS:
         QDir::setCurrent(old);
         QCOMPARE(mapped, QString("DADOS/Firmas.dat"));
         QCOMPARE(missing, QString("Nada/x"));
+        // Or from a folder given.
+        QCOMPARE(MapDosPath("dados\\firmas.DAT", path("c")), QString("DADOS/Firmas.dat"));
+        QCOMPARE(MapDosPath(".\\APL\\vendas.exe", path("c")), QString("./Apl/Vendas.exe"));
+        QCOMPARE(MapDosPath("..\\apl", path("c/DADOS")), QString("../Apl"));
     }
 
     void beepWritesBelToATerminal()
