@@ -173,8 +173,14 @@ ProcessStart StartProcess(const QString &program, const QStringList &args, const
         if (!detached)
             runChild(plan, errPipe[1]);
         ::close(pidPipe[0]);
-        // Intermediate child: its own child runs the program and is left to init.
+        // Intermediate child: its own child runs the program and is left to
+        // init. _Fork runs no fork handlers, so it is safe in a child of a
+        // threaded process.
+#if defined(__GLIBC__) && __GLIBC_PREREQ(2, 34)
+        const pid_t second = _Fork();
+#else
         const pid_t second = fork();
+#endif
         if (second < 0) {
             const ChildFailure f{StageFork, errno};
             writeAll(errPipe[1], &f, sizeof f);
