@@ -396,9 +396,11 @@ ShellExecuteResult ShellExecute(const QString &verb, const QString &file, const 
     if (localFile.isEmpty())
         return shellFailure(SE_ERR_FNF, ENOENT, QStringLiteral("drive of \"%1\" is not mapped").arg(file));
 
+    // A bare name: the folder given, then PATH, then the current folder (a
+    // program planted in the current folder does not shadow one in PATH).
     const QDir base = localDir.isEmpty() ? QDir::current() : QDir(localDir);
     QString path = base.absoluteFilePath(localFile);
-    if (!localFile.contains(u'/') && !QFileInfo::exists(path)) {
+    if (!localFile.contains(u'/') && (localDir.isEmpty() || !QFileInfo::exists(path))) {
         const QString found = QStandardPaths::findExecutable(localFile);
         if (!found.isEmpty())
             path = found;

@@ -80,8 +80,8 @@ struct QVUTEIS_EXPORT ShellExecuteResult {
 /// does. file and dir may be DOS-style paths (see MapDosPath). verb "" or
 /// "open" (any case) opens; any other verb, "print" included, gives
 /// SE_ERR_NOASSOC. A relative file counts from dir (or the current folder when
-/// dir is empty); a bare name that is not there is looked up in PATH as a
-/// program. A program is a regular file with an execute bit, or one starting
+/// dir is empty); a bare name is looked for in dir when given, then in PATH as
+/// a program, then in the current folder. A program is a regular file with an execute bit, or one starting
 /// with an ELF or "#!" signature; it runs with params split by SplitCommandLine
 /// in dir. Everything else is a document handed to xdg-open (params unused)
 /// when `xdg-mime query default` names a program for its type, else

@@ -337,6 +337,23 @@ private Q_SLOTS:
         r = ShellExecute("open", "exit7.sh", "", m_dir, SW_SHOW, true);
         QVERIFY(r.ok());
         QCOMPARE(r.exit.exitCode, 7);
+
+        // A program of the same name in the current folder does not shadow PATH's;
+        // the folder given explicitly does.
+        writeFile(path("planted/true"), "#!/bin/sh\nexit 9\n", kExec);
+        const QString old = QDir::currentPath();
+        QDir::setCurrent(path("planted"));
+        r = ShellExecute("open", "true", "", "", SW_SHOW, true);
+        const ShellExecuteResult explicitDir = ShellExecute("open", "true", "", path("planted"), SW_SHOW, true);
+        const ShellExecuteResult onlyHere = ShellExecute("open", "exit7.sh", "", "", SW_SHOW, true);
+        QDir::setCurrent(old);
+        QCOMPARE(r.exit.exitCode, 0);
+        QCOMPARE(explicitDir.exit.exitCode, 9);
+        QVERIFY(!onlyHere.ok()); // not in the current folder, nor in PATH
+        QDir::setCurrent(m_dir);
+        const ShellExecuteResult inCurrent = ShellExecute("open", "exit7.sh", "", "", SW_SHOW, true);
+        QDir::setCurrent(old);
+        QCOMPARE(inCurrent.exit.exitCode, 7);
     }
 
     void shellWithoutWaitReturnsAtOnce()
