@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <algorithm>
+#include <deque>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -14,6 +15,7 @@ namespace qvuteis {
 namespace {
 
 struct Registry {
+    std::deque<UnitRecord> records;  // stable addresses for the life of the library
     std::vector<UnitRecord *> units; // unsorted until the table is built
     bool built = false;
     std::vector<TUnitEntry> entries;
@@ -129,9 +131,9 @@ void finalizeFirst(int count)
 UnitRegistration::UnitRegistration(const char *name, int rank, void (*initBody)(), void (*finalBody)(),
                                    void (*registerProc)())
 {
-    // Records live for the whole life of the library.
-    auto *u = new UnitRecord{name, rank, initBody, finalBody, registerProc, 0};
-    registry().units.push_back(u);
+    Registry &r = registry();
+    r.records.push_back(UnitRecord{name, rank, initBody, finalBody, registerProc, 0});
+    r.units.push_back(&r.records.back());
 }
 
 void RegisterComponents(const QString &page, const QStringList &classNames)
