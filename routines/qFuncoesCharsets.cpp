@@ -145,11 +145,9 @@ QString AnsiToAscii(const QString &S)
 
 QString ImprimeAcentos(const QString &S)
 {
-    QString r;
-    r.reserve(S.size());
-    for (qsizetype i = 0; i < S.size(); ++i)
-        r += AnsiToAscii(S.mid(i, 1));
-    return r;
+    // AnsiToAscii maps each character on its own, so the character-by-character
+    // result is the result for the whole text.
+    return AnsiToAscii(S);
 }
 
 QString ConvASC(const QString &S)
