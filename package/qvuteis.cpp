@@ -14,7 +14,8 @@ namespace qvuteis {
 namespace {
 
 struct Registry {
-    std::vector<UnitRecord *> units; // unsorted until the table is built
+    std::vector<std::unique_ptr<UnitRecord>> records; // owned, in registration order
+    std::vector<UnitRecord *> units;                  // unsorted until the table is built
     bool built = false;
     std::vector<TUnitEntry> entries;
     std::vector<const char *> unitNames;
@@ -129,9 +130,10 @@ void finalizeFirst(int count)
 UnitRegistration::UnitRegistration(const char *name, int rank, void (*initBody)(), void (*finalBody)(),
                                    void (*registerProc)())
 {
-    // Records live for the whole life of the library.
-    auto *u = new UnitRecord{name, rank, initBody, finalBody, registerProc, 0};
-    registry().units.push_back(u);
+    // Records live as long as the library: the registry owns them.
+    Registry &r = registry();
+    r.records.push_back(std::make_unique<UnitRecord>(UnitRecord{name, rank, initBody, finalBody, registerProc, 0}));
+    r.units.push_back(r.records.back().get());
 }
 
 void RegisterComponents(const QString &page, const QStringList &classNames)
