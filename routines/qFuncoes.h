@@ -132,6 +132,7 @@ QVUTEIS_EXPORT double TAN(double X);
 /// Eight hexadecimal digits of N's 32 bits.
 QVUTEIS_EXPORT QString DecToHex(int N);
 /// Hexadecimal digits of N without leading zeros (two's complement for N < 0).
+/// The digits come from the unit's table: '' while the package is not initialised.
 QVUTEIS_EXPORT QString Hex(int N);
 
 // ===========================================================================
