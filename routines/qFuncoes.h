@@ -80,6 +80,7 @@ QVUTEIS_EXPORT int AT(const QString &S, const QString &Sub);
 QVUTEIS_EXPORT int ASC(const QByteArray &S);
 /// ASC of the text converted to the ANSI code page.
 QVUTEIS_EXPORT int ASC(const QString &S);
+/// A literal is read as UTF-8 text, then as ASC(QString).
 inline int ASC(const char *S) { return ASC(QString::fromUtf8(S)); }
 QVUTEIS_EXPORT QString LTrim(const QString &S);
 QVUTEIS_EXPORT QString Rtrim(const QString &S);
@@ -207,6 +208,9 @@ QVUTEIS_EXPORT QString OEMToStr(const QString &S);
 
 // ===========================================================================
 // Passwords
+//
+// Reversible scramblers for stored fields (the stored forms must stay readable
+// by existing data); they hide a text from casual sight and are no encryption.
 
 /// Scrambles with the fixed key (see CriptoKey).
 QVUTEIS_EXPORT QString cripto_e(const QString &S);
