@@ -4,7 +4,6 @@
 
 #include <QByteArray>
 #include <algorithm>
-#include <deque>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -15,8 +14,8 @@ namespace qvuteis {
 namespace {
 
 struct Registry {
-    std::deque<UnitRecord> records;  // stable addresses for the life of the library
-    std::vector<UnitRecord *> units; // unsorted until the table is built
+    std::vector<std::unique_ptr<UnitRecord>> records; // owned, in registration order
+    std::vector<UnitRecord *> units;                  // unsorted until the table is built
     bool built = false;
     std::vector<TUnitEntry> entries;
     std::vector<const char *> unitNames;
@@ -131,9 +130,10 @@ void finalizeFirst(int count)
 UnitRegistration::UnitRegistration(const char *name, int rank, void (*initBody)(), void (*finalBody)(),
                                    void (*registerProc)())
 {
+    // Records live as long as the library: the registry owns them.
     Registry &r = registry();
-    r.records.push_back(UnitRecord{name, rank, initBody, finalBody, registerProc, 0});
-    r.units.push_back(&r.records.back());
+    r.records.push_back(std::make_unique<UnitRecord>(UnitRecord{name, rank, initBody, finalBody, registerProc, 0}));
+    r.units.push_back(r.records.back().get());
 }
 
 void RegisterComponents(const QString &page, const QStringList &classNames)

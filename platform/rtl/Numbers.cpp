@@ -229,9 +229,13 @@ QString FloatToStr(long double value) { return FloatToStrF(value, ffGeneral, 15,
 
 QString FloatToFixedPoint(long double value, int decimals)
 {
-    TFormatSettings fs = FormatSettings();
-    fs.DecimalSeparator = QLatin1Char('.');
-    fs.ThousandSeparator = QChar();
+    // Only the separators matter here; built once instead of copying the process settings.
+    static const TFormatSettings fs = [] {
+        TFormatSettings s;
+        s.DecimalSeparator = QLatin1Char('.');
+        s.ThousandSeparator = QChar();
+        return s;
+    }();
     if (decimals < 0)
         return FloatToStrF(value, ffExponent, 15, 4, fs);
     return FloatToStrF(value, ffFixed, 18, decimals, fs);

@@ -1,0 +1,206 @@
+// Benchmarks of qFuncoes routines: validators, padding, zero-filled numbers,
+// character-set conversion and password scrambling.
+#include "qFuncoes.h"
+
+#include "MessageBox.h"
+#include "PackageInfo.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QStringList>
+
+using namespace qFuncoes;
+
+namespace {
+
+// Starts the package once and keeps message boxes away from the screen.
+struct Environment {
+    Environment()
+    {
+        Initialize();
+        vcl::SetMessageBoxHook([](const QString &, const QString &, unsigned) { return int(vcl::IDOK); });
+    }
+};
+const Environment g_env;
+
+const QString kText = QStringLiteral("Coração de São João: ação, pêssego, MÜLLER & Cia. Ltda. - Avenida Brasil nº 1500");
+
+void BM_vercpf_valid(benchmark::State &state)
+{
+    const QString masked = QStringLiteral("123.456.789-09");
+    for (auto _ : state) {
+        QString s = masked;
+        benchmark::DoNotOptimize(vercpf(s));
+    }
+}
+BENCHMARK(BM_vercpf_valid);
+
+void BM_vercpf_invalid(benchmark::State &state)
+{
+    // Includes the (hooked) message box call.
+    const QString masked = QStringLiteral("123.456.789-10");
+    for (auto _ : state) {
+        QString s = masked;
+        benchmark::DoNotOptimize(vercpf(s));
+    }
+}
+BENCHMARK(BM_vercpf_invalid);
+
+void BM_VERCGC_valid(benchmark::State &state)
+{
+    const QString masked = QStringLiteral("11.222.333/0001-81");
+    for (auto _ : state) {
+        QString s = masked;
+        benchmark::DoNotOptimize(VERCGC(s));
+    }
+}
+BENCHMARK(BM_VERCGC_valid);
+
+void BM_VPIS(benchmark::State &state)
+{
+    const QString s = QStringLiteral("12345678900");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(VPIS(s));
+}
+BENCHMARK(BM_VPIS);
+
+void BM_ValidaCEI(benchmark::State &state)
+{
+    const QString s = QStringLiteral(" 123456789803 ");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ValidaCEI(s));
+}
+BENCHMARK(BM_ValidaCEI);
+
+void BM_padl(benchmark::State &state)
+{
+    const QString s = QStringLiteral("  Produto 123  ");
+    const int n = int(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(padl(s, n));
+}
+BENCHMARK(BM_padl)->Arg(10)->Arg(40)->Arg(256);
+
+void BM_padr(benchmark::State &state)
+{
+    const QString s = QStringLiteral("  Produto 123  ");
+    const int n = int(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(padr(s, n));
+}
+BENCHMARK(BM_padr)->Arg(10)->Arg(40)->Arg(256);
+
+void BM_Pad_center(benchmark::State &state)
+{
+    const QString s = QStringLiteral("  Produto 123  ");
+    const int n = int(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Pad(s, n, rtl::taCenter));
+}
+BENCHMARK(BM_Pad_center)->Arg(10)->Arg(40)->Arg(256);
+
+void BM_StrZero(benchmark::State &state)
+{
+    double x = 1234.5678;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(StrZero(x, 12, 2));
+        x += 1.0;
+    }
+}
+BENCHMARK(BM_StrZero);
+
+void BM_StrZero_integer(benchmark::State &state)
+{
+    double x = 42;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(StrZero(x, 8, 0));
+        x += 1.0;
+    }
+}
+BENCHMARK(BM_StrZero_integer);
+
+void BM_TiraAcentos(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TiraAcentos(kText));
+    state.SetItemsProcessed(state.iterations() * kText.size());
+}
+BENCHMARK(BM_TiraAcentos);
+
+void BM_AnsiToAscii(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(AnsiToAscii(kText));
+    state.SetItemsProcessed(state.iterations() * kText.size());
+}
+BENCHMARK(BM_AnsiToAscii);
+
+void BM_ImprimeAcentos(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ImprimeAcentos(kText));
+    state.SetItemsProcessed(state.iterations() * kText.size());
+}
+BENCHMARK(BM_ImprimeAcentos);
+
+void BM_ConvASC(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ConvASC(kText));
+    state.SetItemsProcessed(state.iterations() * kText.size());
+}
+BENCHMARK(BM_ConvASC);
+
+void BM_OEMToStr(benchmark::State &state)
+{
+    const QString oem = ConvASC(kText);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(OEMToStr(oem));
+    state.SetItemsProcessed(state.iterations() * oem.size());
+}
+BENCHMARK(BM_OEMToStr);
+
+void BM_cripto_e(benchmark::State &state)
+{
+    const QString s = QStringLiteral("MinhaSenha#2024");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(cripto_e(s));
+}
+BENCHMARK(BM_cripto_e);
+
+void BM_cripto_d(benchmark::State &state)
+{
+    const QString s = cripto_e(QStringLiteral("MinhaSenha#2024"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(cripto_d(s));
+}
+BENCHMARK(BM_cripto_d);
+
+void BM_SenCript(benchmark::State &state)
+{
+    const QString s = QStringLiteral("MinhaSenha#2024");
+    const QString key = QStringLiteral("chave");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SenCript(s, key));
+}
+BENCHMARK(BM_SenCript);
+
+void BM_GRAVSENHA(benchmark::State &state)
+{
+    const QString s = QStringLiteral("MinhaSenha#2024");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(GRAVSENHA(s, 7, 13));
+}
+BENCHMARK(BM_GRAVSENHA);
+
+void BM_LESENHA(benchmark::State &state)
+{
+    const QString s = GRAVSENHA(QStringLiteral("MinhaSenha#2024"), 7, 13);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(LESENHA(s, 7, 13));
+}
+BENCHMARK(BM_LESENHA);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,232 @@
+#pragma once
+// qFuncoes: the routine library of the package. Free routines in the manner of
+// the xBase languages, grouped by family. Positions and counts start at 1.
+#include "qvglobal.h"
+#include "Types.h"
+
+#include <QByteArray>
+#include <QChar>
+#include <QString>
+#include <cstdint>
+
+namespace qFuncoes {
+
+using rtl::TDateTime;
+
+// ===========================================================================
+// Unit tables and variables
+
+/// A constant table of texts indexed from Low() to High(). The unit's tables
+/// exist between the package's Initialize and Finalize; outside that time a
+/// table is released: Count() is 0 and every index reads as ''.
+class QVUTEIS_EXPORT TextTable {
+public:
+    constexpr TextTable(int low, int high) : m_low(low), m_high(high) {}
+    TextTable(const TextTable &) = delete;
+    TextTable &operator=(const TextTable &) = delete;
+
+    int Low() const { return m_low; }
+    int High() const { return m_high; }
+    /// Number of entries; 0 while the table is released.
+    int Count() const { return m_items ? m_high - m_low + 1 : 0; }
+    /// Entry at `index`; '' out of Low()..High() or while released.
+    QString operator[](int index) const;
+
+    /// Allocates the entries (unit initialisation).
+    void Create(const char16_t *const *texts);
+    /// Frees the entries (unit finalisation).
+    void Release();
+
+private:
+    int m_low;
+    int m_high;
+    QString *m_items = nullptr;
+};
+
+/// Weekday names, 1 = "Domingo" ... 7 = "Sábado ", each 7 characters long.
+extern QVUTEIS_EXPORT TextTable Dia_Semana;
+/// Month names, 1 = "Janeiro  " ... 12 = "Dezembro ", each 9 characters long.
+extern QVUTEIS_EXPORT TextTable Meses;
+
+/// Variables kept for applications; no routine reads or writes them.
+extern QVUTEIS_EXPORT uint16_t Segment;
+extern QVUTEIS_EXPORT uint8_t GMT;
+extern QVUTEIS_EXPORT uint8_t Suppress;
+
+// ===========================================================================
+// Strings
+
+/// First N characters; '' for N <= 0.
+QVUTEIS_EXPORT QString Left(const QString &S, int N);
+/// Last N characters; '' for N <= 0; S when N >= Len(S).
+QVUTEIS_EXPORT QString Right(const QString &S, int N);
+QVUTEIS_EXPORT int Len(const QString &S);
+/// True when S is empty or made of blanks (codes <= 32) only.
+QVUTEIS_EXPORT bool Empty(const QString &S);
+/// Count characters from Start; Start < 1 counts as 1.
+QVUTEIS_EXPORT QString Substr(const QString &S, int Start, int Count);
+/// Overwrites S at Pos with Sub; Sub is appended when Pos lies beyond the end.
+QVUTEIS_EXPORT QString PutStr(const QString &S, const QString &Sub, int Pos);
+/// Inserts Sub before position Pos.
+QVUTEIS_EXPORT QString Stuff(const QString &S, const QString &Sub, int Pos);
+/// 'a'..'z' upper-cased, every other character kept; ends before the first NUL.
+QVUTEIS_EXPORT QString Upper(const QString &S);
+/// S without its trailing '0' characters.
+QVUTEIS_EXPORT QString NoTrailZeros(const QString &S);
+QVUTEIS_EXPORT QString Spaces(int N);
+/// Position of Sub in S (searched text first); 0 when absent or either is empty.
+QVUTEIS_EXPORT int AT(const QString &S, const QString &Sub);
+/// Code of the first byte of an ANSI string; 0 when empty.
+QVUTEIS_EXPORT int ASC(const QByteArray &S);
+/// ASC of the text converted to the ANSI code page.
+QVUTEIS_EXPORT int ASC(const QString &S);
+/// A literal is read as UTF-8 text, then as ASC(QString).
+inline int ASC(const char *S) { return ASC(QString::fromUtf8(S)); }
+QVUTEIS_EXPORT QString LTrim(const QString &S);
+QVUTEIS_EXPORT QString Rtrim(const QString &S);
+QVUTEIS_EXPORT QString AllTrim(const QString &S);
+QVUTEIS_EXPORT QString Replicate(QChar C, int N);
+QVUTEIS_EXPORT QString Repete(QChar C, int N);
+/// Right-aligns S in N characters (the filling is counted before trimming).
+QVUTEIS_EXPORT QString padl(const QString &S, int N);
+/// Left-aligns the trimmed S in exactly N characters.
+QVUTEIS_EXPORT QString padr(const QString &S, int N);
+/// The trimmed S cut or padded to N characters with the given alignment.
+QVUTEIS_EXPORT QString Pad(const QString &S, int N, rtl::TAlignment Alignment);
+QVUTEIS_EXPORT QString PadC(const QString &S, int N);
+/// S, a space and A x B - Len(S) asterisks.
+QVUTEIS_EXPORT QString Alinha(const QString &S, int A, int B);
+/// Last position of the one-character text C in S (sought text first); 0 when absent.
+QVUTEIS_EXPORT int BuscaDireita(const QString &C, const QString &S);
+/// Replaces each occurrence of the one-character text Old by New, left to right.
+QVUTEIS_EXPORT QString BuscaTroca(const QString &S, const QString &Old, const QString &New);
+/// S without ".", " ", ",", "/" and "-".
+QVUTEIS_EXPORT QString RetiraPonto(const QString &S);
+
+// ===========================================================================
+// Numbers
+
+/// Fixed-point text of X ('.' decimal point) with "0" in front up to Width.
+/// A negative Decimals counts as 0.
+QVUTEIS_EXPORT QString StrZero(double X, int Width, int Decimals);
+/// As StrZero, filled with spaces.
+QVUTEIS_EXPORT QString Strc(double X, int Width, int Decimals);
+/// As StrZero, with a decimal comma.
+QVUTEIS_EXPORT QString StrZero1(double X, int Width, int Decimals);
+/// S justified into Lines lines of Width characters, the tail filled with Fill.
+QVUTEIS_EXPORT QString Formata(const QString &S, int Lines, int Width, QChar Fill);
+/// Numeric text S with the process thousands separator when Group is true.
+QVUTEIS_EXPORT QString FormatFloatStr(const QString &S, bool Group);
+/// X rounded half away from zero through its three-decimal text.
+QVUTEIS_EXPORT long double Arredonda(long double X, int Decimals);
+/// X rounded to Decimals (0..15) places, ties to even.
+QVUTEIS_EXPORT long double RoundNum(long double X, int Decimals);
+QVUTEIS_EXPORT void RoundDecimal(double &X, int Decimals);
+/// Nearest integer, halves away from zero; EConvertError outside the 32-bit range.
+QVUTEIS_EXPORT int FloatToInt(long double X);
+QVUTEIS_EXPORT double Fix(double X);
+QVUTEIS_EXPORT double RAD(double X);
+QVUTEIS_EXPORT double DEG(double X);
+/// Natural logarithm.
+QVUTEIS_EXPORT double LOG(double X);
+QVUTEIS_EXPORT double TAN(double X);
+/// Eight hexadecimal digits of N's 32 bits.
+QVUTEIS_EXPORT QString DecToHex(int N);
+/// Hexadecimal digits of N without leading zeros (two's complement for N < 0).
+/// The digits come from the unit's table: '' while the package is not initialised.
+QVUTEIS_EXPORT QString Hex(int N);
+
+// ===========================================================================
+// Dates
+
+/// "<days> Dias", or a message text when Atual is before Inicial.
+QVUTEIS_EXPORT QString DifDias(TDateTime Inicial, TDateTime Atual);
+/// Whole days from D1 to D2 plus 2; 1 when D1 is after D2.
+QVUTEIS_EXPORT int VDIFDATA(TDateTime D1, TDateTime D2);
+QVUTEIS_EXPORT TDateTime FimMes(TDateTime D);
+QVUTEIS_EXPORT TDateTime IniMes(TDateTime D);
+QVUTEIS_EXPORT int Day(TDateTime D);
+QVUTEIS_EXPORT int Month(TDateTime D);
+QVUTEIS_EXPORT int Year(TDateTime D);
+/// Characters 1-2, 4-5 and 7-10 of D in the short date format.
+QVUTEIS_EXPORT QString DiaData(TDateTime D);
+QVUTEIS_EXPORT QString MesData(TDateTime D);
+QVUTEIS_EXPORT QString AnoData(TDateTime D);
+QVUTEIS_EXPORT int SegundosofTime(TDateTime T);
+/// Month name of a "dd/mm/yyyy" text; '' for a month outside 1..12.
+QVUTEIS_EXPORT QString MesExtenso(const QString &S);
+/// Weekday name (1 = "Domingo"); '' outside 1..7.
+QVUTEIS_EXPORT QString DiaExtenso(uint8_t N);
+QVUTEIS_EXPORT QString DATA_EXTENSO(const QString &S);
+/// 'mm/dd/yyyy' quoted for SQL.
+QVUTEIS_EXPORT QString ConverteDataSql(const QString &S);
+/// Day/month/year text with two-digit day and month and a real date.
+/// Text that is no date raises rtl::EConvertError.
+QVUTEIS_EXPORT bool VDATA(const QString &S);
+QVUTEIS_EXPORT bool VMES_ANO2(const QString &S);
+/// A valid date (as VDATA) of the current year.
+QVUTEIS_EXPORT bool VANO(const QString &S);
+/// A valid date (as VDATA) whose month is the current month.
+QVUTEIS_EXPORT bool VMES(const QString &S);
+/// A valid date (as VDATA) of the current month and year.
+QVUTEIS_EXPORT bool VMES_ANO1(const QString &S);
+
+// ===========================================================================
+// Registry numbers
+
+/// CPF in the mask 999.999.999-99. S becomes its eleven digits; a wrong
+/// number shows "Este C.P.F. esta errado !".
+QVUTEIS_EXPORT bool vercpf(QString &S);
+/// CNPJ in the mask 99.999.999/9999-99. S becomes its fourteen digits; a
+/// wrong number shows "Este C.G.C. esta errado!".
+QVUTEIS_EXPORT bool VERCGC(QString &S);
+/// PIS of 11 digits; a non-digit raises rtl::EConvertError.
+QVUTEIS_EXPORT bool VPIS(const QString &S);
+/// CEI of 12 digits; a non-digit raises rtl::EConvertError.
+QVUTEIS_EXPORT bool ValidaCEI(const QString &S);
+/// State abbreviation (DF and FN included), any case; '' is accepted.
+QVUTEIS_EXPORT bool VESTADO(const QString &S);
+/// S is neither '' nor "0".
+QVUTEIS_EXPORT bool VNULO(const QString &S);
+/// CPF (11 characters) or CNPJ punctuation.
+QVUTEIS_EXPORT QString FormataCPFCNPJ(const QString &S);
+
+// ===========================================================================
+// Character sets
+
+/// Accents of Portuguese letters removed.
+QVUTEIS_EXPORT QString TiraAcentos(const QString &S);
+/// Accents removed and a fixed set of characters replaced by ASCII punctuation.
+QVUTEIS_EXPORT QString AnsiToAscii(const QString &S);
+QVUTEIS_EXPORT QString ImprimeAcentos(const QString &S);
+/// Accented letters recoded so that the text, stored in the ANSI code page,
+/// gives code page 850 bytes.
+QVUTEIS_EXPORT QString ConvASC(const QString &S);
+/// Text in the OEM code page (one character per byte, as ConvASC gives it)
+/// back to Windows text.
+QVUTEIS_EXPORT QString OEMToStr(const QString &S);
+
+// ===========================================================================
+// Passwords
+//
+// Reversible scramblers for stored fields (the stored forms must stay readable
+// by existing data); they hide a text from casual sight and are no encryption.
+
+/// Scrambles with the fixed key (see CriptoKey).
+QVUTEIS_EXPORT QString cripto_e(const QString &S);
+QVUTEIS_EXPORT QString cripto_d(const QString &S);
+/// Scrambles with the caller's key; each character depends on all before it.
+QVUTEIS_EXPORT QString SenCript(const QString &Senha, const QString &Chave);
+QVUTEIS_EXPORT QString SenDescri(const QString &Senha, const QString &Chave);
+/// 256-character storage form with two offsets (positions multiple of 11 take the first).
+QVUTEIS_EXPORT QString GRAVSENHA(const QString &S, int Offset1, int Offset2);
+QVUTEIS_EXPORT QString LESENHA(const QString &S, int Offset1, int Offset2);
+
+/// The fixed key of cripto_e/cripto_d: 50 ASCII letters. It comes from the
+/// environment variable QVUTEIS_CRIPTO_KEY when set (read at first use),
+/// else a built-in default. A value that is not 50 ASCII letters raises
+/// rtl::Exception.
+QVUTEIS_EXPORT QString CriptoKey();
+QVUTEIS_EXPORT void SetCriptoKey(const QString &Key);
+
+} // namespace qFuncoes

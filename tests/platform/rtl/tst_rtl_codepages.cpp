@@ -1,0 +1,105 @@
+// Code page tables of the run-time layer, against the iconv program.
+#include "CodePages.h"
+#include "Exceptions.h"
+
+#include <QProcess>
+#include <QtTest>
+
+using namespace rtl;
+
+class TestRtlCodePages : public QObject {
+    Q_OBJECT
+private slots:
+    void everyByteAgainstIconv_data();
+    void everyByteAgainstIconv();
+    void encodeDecode();
+    void processCodePages();
+    void unknownCodePage();
+};
+
+void TestRtlCodePages::everyByteAgainstIconv_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::newRow("1252") << 1252;
+    QTest::newRow("850") << 850;
+}
+
+void TestRtlCodePages::everyByteAgainstIconv()
+{
+    QFETCH(int, page);
+    const CodePage &cp = CodePage::Get(page);
+    int undefined = 0;
+    for (int b = 0; b < 256; ++b) {
+        QProcess iconv;
+        iconv.start(QStringLiteral("iconv"), {QStringLiteral("-f"), QStringLiteral("CP%1").arg(page),
+                                              QStringLiteral("-t"), QStringLiteral("UTF-8")});
+        QVERIFY(iconv.waitForStarted());
+        iconv.write(QByteArray(1, char(b)));
+        iconv.closeWriteChannel();
+        QVERIFY(iconv.waitForFinished(10000));
+        const QString theirs = QString::fromUtf8(iconv.readAllStandardOutput());
+        QChar expected;
+        if (iconv.exitCode() == 0) {
+            QCOMPARE(theirs.size(), 1);
+            expected = theirs[0];
+        } else {
+            // A byte the page leaves undefined stands for the control code of that value.
+            QVERIFY2(b >= 0x80 && b <= 0x9F, qPrintable(QString::number(b, 16)));
+            expected = QChar(char16_t(b));
+            ++undefined;
+        }
+        QVERIFY2(cp.ToChar(uint8_t(b)) == expected,
+                 qPrintable(QStringLiteral("byte %1: U+%2, iconv U+%3")
+                                .arg(b, 2, 16)
+                                .arg(cp.ToChar(uint8_t(b)).unicode(), 4, 16, QLatin1Char('0'))
+                                .arg(expected.unicode(), 4, 16, QLatin1Char('0'))));
+        // Every byte comes back.
+        QCOMPARE(int(cp.ToByte(expected)), b);
+        QVERIFY(cp.CanEncode(expected));
+    }
+    QCOMPARE(undefined, page == 1252 ? 5 : 0);
+}
+
+void TestRtlCodePages::encodeDecode()
+{
+    const CodePage &ansi = CodePage::Get(1252);
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all += char(b);
+    QCOMPARE(ansi.Encode(ansi.Decode(all)), all);
+    const CodePage &oem = CodePage::Get(850);
+    QCOMPARE(oem.Encode(oem.Decode(all)), all);
+    // Characters a page lacks become '?'.
+    QCOMPARE(ansi.Encode(QStringLiteral("aΩ€")), QByteArray("a?\x80"));
+    QVERIFY(!ansi.CanEncode(QChar(0x03A9)));
+    QCOMPARE(oem.Encode(QStringLiteral("ç€")), QByteArray("\x87?"));
+    QCOMPARE(ansi.Decode(QByteArray()), QString());
+}
+
+void TestRtlCodePages::processCodePages()
+{
+    QCOMPARE(AnsiCodePage(), 1252);
+    QCOMPARE(OemCodePage(), 850);
+    QCOMPARE(ToAnsi(QStringLiteral("ação")), QByteArray("a\xE7\xE3o"));
+    QCOMPARE(ToOem(QStringLiteral("ação")), QByteArray("a\x87\xC6o"));
+    QCOMPARE(FromOem(QByteArray("\x87")), QStringLiteral("ç"));
+    QCOMPARE(CharToAnsi(QChar(0x20AC)), uint8_t(0x80));
+    QCOMPARE(AnsiToChar(0x80), QChar(0x20AC));
+    QCOMPARE(CharToOem(QChar(u'º')), uint8_t(0xA7));
+    QCOMPARE(OemToChar(0xF8), QChar(u'°'));
+    SetOemCodePage(437);
+    QCOMPARE(OemCodePage(), 437);
+    QCOMPARE(OemToChar(0xE4), QChar(0x03A3));
+    SetOemCodePage(850);
+    QCOMPARE(OemToChar(0xE4), QChar(u'õ'));
+}
+
+void TestRtlCodePages::unknownCodePage()
+{
+    QVERIFY_THROWS_EXCEPTION(EConvertError, CodePage::Get(99999));
+    QVERIFY_THROWS_EXCEPTION(EConvertError, SetAnsiCodePage(99999));
+    QCOMPARE(AnsiCodePage(), 1252);
+}
+
+QTEST_GUILESS_MAIN(TestRtlCodePages)
+#include "tst_rtl_codepages.moc"
