@@ -229,4 +229,43 @@ QVUTEIS_EXPORT QString LESENHA(const QString &S, int Offset1, int Offset2);
 QVUTEIS_EXPORT QString CriptoKey();
 QVUTEIS_EXPORT void SetCriptoKey(const QString &Key);
 
+// ===========================================================================
+// Environment
+
+/// Installs the Brazilian conventions: short date format "dd/mm/yyyy",
+/// decimal ",", thousands ".", two-digit-year window 50 (and date separator "/").
+QVUTEIS_EXPORT void ConfiguraAmbiente();
+/// Makes sure an InterBase server runs: a window of class "IB_Guard" or
+/// "IB_Server" shows one; otherwise the guardian, then the server program of
+/// the registered ServerDirectory is started. Raises rtl::Exception when
+/// InterBase is not registered or cannot be started.
+QVUTEIS_EXPORT void IBSCExecute();
+/// The executable's file name without folder and extension.
+QVUTEIS_EXPORT QString GetExeName();
+/// The system's temporary folder, with its trailing separator.
+QVUTEIS_EXPORT QString PegaDiretorioTmp();
+/// The network logon name ("username" of HKEY_LOCAL_MACHINE\Network\Logon), or ''.
+QVUTEIS_EXPORT QString LogUser();
+/// True when the drive holds a readable disk; beeps and gives false otherwise.
+QVUTEIS_EXPORT bool TemDiscoNoDrive(QChar Drive);
+
+// ===========================================================================
+// Processes
+
+/// Starts a program or opens a document like the shell (no command shell is
+/// involved); with Wait, returns when it ends. Raises rtl::Exception with
+/// "File \"x\" not found", "Path \"x\" not found", "Access denied",
+/// "Invalid executable format", "No associated program found" or the
+/// system's text.
+QVUTEIS_EXPORT void Run(const QString &Verb, const QString &FileName, const QString &Params, const QString &Dir,
+                        int ShowCmd, bool Wait);
+/// Hides (false) or shows again (true) the desktop's task bar: the top-level
+/// window of class TaskBarClass().
+QVUTEIS_EXPORT void EscondeTaskBar(bool Mostra);
+/// Window class of the task bar: $QVUTEIS_TASKBAR_CLASS, else "Shell_TrayWnd".
+QVUTEIS_EXPORT QString TaskBarClass();
+/// True when a TCP connection to Host (dotted IPv4) and Port completes within
+/// TimeOut milliseconds; a connection completing at once counts as open.
+QVUTEIS_EXPORT bool ChecaTCPPort(const QByteArray &Host, uint16_t Port, int TimeOut);
+
 } // namespace qFuncoes

@@ -1,0 +1,333 @@
+// Environment and process routines of qFuncoes against real programs, a
+// registry folder, a listening socket and a real X window.
+#include "qFuncoes.h"
+#include "qFuncoes_p.h"
+
+#include "DateTime.h"
+#include "Exceptions.h"
+#include "FormatSettings.h"
+#include "Numbers.h"
+#include "Registry.h"
+#include "X11Windows.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace qFuncoes;
+
+namespace {
+
+const QString kInterbaseMessage =
+    QStringLiteral("O Interbase não está instalado ou não está \rregistrado corretamente no regedit do Windows!!!");
+
+void writeScript(const QString &path, const QByteArray &body, bool executable = true)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(body);
+    f.close();
+    QFile::Permissions p = QFile::ReadOwner | QFile::WriteOwner;
+    if (executable)
+        p |= QFile::ExeOwner;
+    f.setPermissions(p);
+}
+
+bool waitForFile(const QString &path, int ms = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!QFile::exists(path) && t.elapsed() < ms)
+        QTest::qWait(20);
+    return QFile::exists(path);
+}
+
+} // namespace
+
+class TestFuncoesEnvironment : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_registry;
+    QTemporaryDir m_work;
+    QProcess m_xvfb;
+    QByteArray m_display;
+
+    void setInterbase(const QString *serverDir)
+    {
+        os::TRegistry reg(os::HKEY_LOCAL_MACHINE);
+        reg.DeleteKey(QStringLiteral("\\SOFTWARE\\Interbase Corp"));
+        if (serverDir) {
+            QVERIFY(reg.OpenKey(QStringLiteral("\\SOFTWARE\\Interbase Corp\\Interbase\\CurrentVersion"), true));
+            reg.WriteString(QStringLiteral("ServerDirectory"), *serverDir);
+        }
+    }
+
+    bool startXvfb()
+    {
+        if (!m_display.isEmpty())
+            return true;
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty())
+            return false;
+        m_xvfb.start(xvfb, {"-displayfd", "1", "-screen", "0", "640x480x24", "-nolisten", "tcp"});
+        if (!m_xvfb.waitForStarted(10000))
+            return false;
+        QElapsedTimer t;
+        t.start();
+        while (!m_xvfb.canReadLine() && t.elapsed() < 20000)
+            m_xvfb.waitForReadyRead(500);
+        m_display = ":" + m_xvfb.readLine().trimmed();
+        return m_display.size() > 1;
+    }
+
+    // An xmessage window with the given instance name, on the test's X server.
+    void startWindow(QProcess &p, const QString &name)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(m_display));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral("xmessage"), {QStringLiteral("-name"), name, QStringLiteral("janela de teste")});
+        QVERIFY(p.waitForStarted(5000));
+        QElapsedTimer t;
+        t.start();
+        qputenv("DISPLAY", m_display);
+        while (!os::FindWindowByClass(name) && t.elapsed() < 10000)
+            QTest::qWait(50);
+        QVERIFY(os::FindWindowByClass(name));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_registry.isValid());
+        qputenv("QVUTEIS_SYSTEM_REGISTRY", QFile::encodeName(m_registry.path()));
+        qputenv("QVUTEIS_USER_REGISTRY", QFile::encodeName(m_registry.path()));
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_xvfb.state() != QProcess::NotRunning) {
+            m_xvfb.terminate();
+            m_xvfb.waitForFinished(5000);
+        }
+    }
+
+    void configuraAmbiente()
+    {
+        const rtl::TFormatSettings saved = rtl::FormatSettings();
+        rtl::FormatSettings().ShortDateFormat = QStringLiteral("yyyy-mm-dd");
+        rtl::FormatSettings().DateSeparator = QLatin1Char('-');
+        rtl::FormatSettings().DecimalSeparator = QLatin1Char('.');
+        rtl::FormatSettings().ThousandSeparator = QLatin1Char(',');
+        rtl::FormatSettings().TwoDigitYearCenturyWindow = 0;
+        ConfiguraAmbiente();
+        const rtl::TFormatSettings &fs = rtl::FormatSettings();
+        QCOMPARE(fs.ShortDateFormat, QStringLiteral("dd/mm/yyyy"));
+        QCOMPARE(fs.TwoDigitYearCenturyWindow, 50);
+        QCOMPARE(rtl::DateToStr(rtl::EncodeDate(2012, 3, 5)), QStringLiteral("05/03/2012"));
+        QCOMPARE(rtl::FormatFloat(QStringLiteral("#,##0.00"), 1234.5L), QStringLiteral("1.234,50"));
+        QCOMPARE(rtl::StrToDate(QStringLiteral("05/03/2012")), rtl::EncodeDate(2012, 3, 5));
+        rtl::FormatSettings() = saved;
+    }
+
+    void exeBaseName_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("dos path") << "C:\\APL\\VENDAS.EXE" << "VENDAS";
+        QTest::newRow("no extension") << "/usr/bin/vendas" << "vendas";
+        QTest::newRow("two dots") << "/opt/app/caixa.v2.bin" << "caixa.v2";
+        QTest::newRow("extension text earlier in the name") << "/opt/a.b.a.b" << "a";
+    }
+    void exeBaseName()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, name);
+        QCOMPARE(detail::ExeBaseName(path), name);
+    }
+
+    void getExeName() { QCOMPARE(GetExeName(), QStringLiteral("tst_funcoes_environment")); }
+
+    void pegaDiretorioTmp()
+    {
+        const QByteArray saved = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(m_work.path()));
+        QCOMPARE(PegaDiretorioTmp(), m_work.path() + QLatin1Char('/'));
+        if (saved.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", saved);
+    }
+
+    void logUser()
+    {
+        os::TRegistry reg(os::HKEY_LOCAL_MACHINE);
+        reg.DeleteKey(QStringLiteral("\\Network"));
+        QCOMPARE(LogUser(), QString());
+        QVERIFY(reg.OpenKey(QStringLiteral("\\Network\\Logon"), true));
+        QCOMPARE(LogUser(), QString()); // key without the value
+        reg.WriteString(QStringLiteral("username"), QStringLiteral("joão"));
+        reg.CloseKey();
+        QCOMPARE(LogUser(), QStringLiteral("joão"));
+    }
+
+    void temDiscoNoDrive()
+    {
+        qputenv("QVUTEIS_DRIVE_Q", QFile::encodeName(m_work.path()));
+        QVERIFY(TemDiscoNoDrive(QLatin1Char('q')));
+        QVERIFY(TemDiscoNoDrive(QLatin1Char('Q')));
+        qputenv("QVUTEIS_DRIVE_Q", QFile::encodeName(m_work.path() + QStringLiteral("/nao-existe")));
+        QVERIFY(!TemDiscoNoDrive(QLatin1Char('q')));
+        qunsetenv("QVUTEIS_DRIVE_Q");
+        qunsetenv("QVUTEIS_DRIVE_W");
+        QVERIFY(!TemDiscoNoDrive(QLatin1Char('w')));
+    }
+
+    void ibscExecuteNotRegistered()
+    {
+        setInterbase(nullptr);
+        try {
+            IBSCExecute();
+            QFAIL("no exception");
+        } catch (const rtl::Exception &e) {
+            QCOMPARE(e.Message(), kInterbaseMessage);
+        }
+    }
+
+    void ibscExecuteStarts_data()
+    {
+        QTest::addColumn<bool>("guard");
+        QTest::addColumn<bool>("server");
+        QTest::addColumn<QString>("started"); // '' = exception expected
+        QTest::newRow("guardian") << true << true << "ibguard";
+        QTest::newRow("server when no guardian") << false << true << "ibserver";
+        QTest::newRow("neither") << false << false << "";
+    }
+    void ibscExecuteStarts()
+    {
+        QFETCH(bool, guard);
+        QFETCH(bool, server);
+        QFETCH(QString, started);
+        qunsetenv("DISPLAY"); // no window of a running server
+        QTemporaryDir dir;
+        const QString serverDir = dir.path() + QLatin1Char('/');
+        const QString marker = dir.path() + QStringLiteral("/started");
+        if (guard)
+            writeScript(serverDir + "ibguard.exe", "#!/bin/sh\necho ibguard > '" + QFile::encodeName(marker) + "'\n");
+        if (server)
+            writeScript(serverDir + "ibserver.exe", "#!/bin/sh\necho ibserver > '" + QFile::encodeName(marker) + "'\n");
+        setInterbase(&serverDir);
+        if (started.isEmpty()) {
+            QVERIFY_THROWS_EXCEPTION(rtl::Exception, IBSCExecute());
+            QVERIFY(!QFile::exists(marker));
+            return;
+        }
+        IBSCExecute();
+        QVERIFY(waitForFile(marker));
+        QTest::qWait(100);
+        QFile f(marker);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromLatin1(f.readAll().trimmed()), started);
+    }
+
+    void ibscExecuteServerAlreadyRunning()
+    {
+        if (!startXvfb() || QStandardPaths::findExecutable(QStringLiteral("xmessage")).isEmpty())
+            QSKIP("Xvfb or xmessage missing (scripts/setup.sh installs them)");
+        QTemporaryDir dir;
+        const QString serverDir = dir.path() + QLatin1Char('/');
+        const QString marker = dir.path() + QStringLiteral("/started");
+        writeScript(serverDir + "ibguard.exe", "#!/bin/sh\ntouch '" + QFile::encodeName(marker) + "'\n");
+        setInterbase(&serverDir);
+        QProcess window;
+        startWindow(window, QStringLiteral("IB_Server"));
+        IBSCExecute();
+        QTest::qWait(300);
+        QVERIFY(!QFile::exists(marker));
+        window.kill();
+        window.waitForFinished();
+    }
+
+    void run_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("dir");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing file") << "nao_existe.exe" << "" << "File \"nao_existe.exe\" not found";
+        QTest::newRow("missing folder") << "/bin/true" << "/nao/existe" << "Path \"/nao/existe\" not found";
+        QTest::newRow("bad executable") << "lixo.bin" << "%WORK%" << "Invalid executable format";
+        QTest::newRow("no associated program") << "dados.qvx-sem-programa" << "%WORK%" << "No associated program found";
+    }
+    void run()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, dir);
+        QFETCH(QString, message);
+        dir.replace(QStringLiteral("%WORK%"), m_work.path());
+        writeScript(m_work.path() + "/lixo.bin", QByteArray("\x01\x02\x03 not a program", 20));
+        writeScript(m_work.path() + "/dados.qvx-sem-programa", "texto\n", false);
+        // A private XDG data folder so that no association of the machine applies.
+        QTemporaryDir xdg;
+        qputenv("XDG_DATA_HOME", QFile::encodeName(xdg.path()));
+        qputenv("XDG_DATA_DIRS", QFile::encodeName(xdg.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(xdg.path()));
+        try {
+            Run(QStringLiteral("open"), file, QString(), dir, 1, true);
+            QFAIL("no exception");
+        } catch (const rtl::Exception &e) {
+            QCOMPARE(e.Message(), message);
+        }
+    }
+
+    void runWaitsForProgram()
+    {
+        const QString marker = m_work.path() + QStringLiteral("/run-marker");
+        const QString script = m_work.path() + QStringLiteral("/grava.sh");
+        writeScript(script, "#!/bin/sh\nsleep 0.3\necho \"$1|$2\" > \"$3\"\n");
+        Run(QString(), script, QStringLiteral("\"um dois\" tres \"%1\"").arg(marker), m_work.path(), 1, true);
+        // Waited: the file is there as soon as Run returns; quoting kept one argument.
+        QFile f(marker);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll().trimmed(), QByteArray("um dois|tres"));
+    }
+
+    void checaTcpPort()
+    {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        const quint16 port = server.serverPort();
+        QVERIFY(ChecaTCPPort("127.0.0.1", port, 1000));
+        server.close();
+        QVERIFY(!ChecaTCPPort("127.0.0.1", port, 300));
+        QVERIFY(!ChecaTCPPort("localhost", port, 300));
+    }
+
+    void escondeTaskBar()
+    {
+        if (!startXvfb() || QStandardPaths::findExecutable(QStringLiteral("xmessage")).isEmpty())
+            QSKIP("Xvfb or xmessage missing (scripts/setup.sh installs them)");
+        QCOMPARE(TaskBarClass(), QStringLiteral("Shell_TrayWnd"));
+        QProcess panel;
+        startWindow(panel, QStringLiteral("Shell_TrayWnd"));
+        const os::WindowId w = os::FindWindowByClass(QStringLiteral("Shell_TrayWnd"));
+        QVERIFY(os::IsWindowVisible(w));
+        EscondeTaskBar(false);
+        QTRY_VERIFY(!os::IsWindowVisible(w));
+        EscondeTaskBar(true);
+        QTRY_VERIFY(os::IsWindowVisible(w));
+        // The panel class can be set for desktops whose panel has another class.
+        qputenv("QVUTEIS_TASKBAR_CLASS", "Painel");
+        EscondeTaskBar(false);
+        QVERIFY(os::IsWindowVisible(w));
+        qunsetenv("QVUTEIS_TASKBAR_CLASS");
+        panel.kill();
+        panel.waitForFinished();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFuncoesEnvironment)
+#include "tst_funcoes_environment.moc"
