@@ -148,21 +148,62 @@ void TComponent::RemoveFreeNotification(TComponent *other)
 
 bool TComponent::IsPropertyStored(const char *name) const
 {
-    const QMetaObject *mo = metaObject();
+    return classes::IsPropertyStored(this, name);
+}
+
+bool IsPropertyStored(const QObject *object, const char *name)
+{
+    if (!object)
+        return false;
+    const QMetaObject *mo = object->metaObject();
     const int pi = mo->indexOfProperty(name);
     if (pi < 0)
         return false;
     const QByteArray key = QByteArray("Stored.") + name;
+    // classInfo() counts the base classes' entries first: the last match is
+    // the most derived declaration.
     for (int i = mo->classInfoCount() - 1; i >= 0; --i) {
         const QMetaClassInfo info = mo->classInfo(i);
         if (key == info.name()) {
             bool stored = true;
-            QMetaObject::invokeMethod(const_cast<TComponent *>(this), info.value(), Qt::DirectConnection,
-                                      Q_RETURN_ARG(bool, stored));
+            if (!QMetaObject::invokeMethod(const_cast<QObject *>(object), info.value(), Qt::DirectConnection,
+                                           Q_RETURN_ARG(bool, stored)))
+                throw rtl::Exception(QStringLiteral("%1 has no method %2() for the stored flag of %3")
+                                         .arg(QString::fromLatin1(mo->className()), QString::fromLatin1(info.value()),
+                                              QString::fromLatin1(name)));
             return stored;
         }
     }
     return mo->property(pi).isStored();
+}
+
+QStringList PublishedEvents(const QMetaObject *mo)
+{
+    QStringList r;
+    if (!mo)
+        return r;
+    for (int i = 0; i < mo->classInfoCount(); ++i) {
+        const char *n = mo->classInfo(i).name();
+        if (qstrncmp(n, "Event.", 6) == 0) {
+            const QString e = QString::fromLatin1(n + 6);
+            if (!r.contains(e, Qt::CaseInsensitive))
+                r << e;
+        }
+    }
+    return r;
+}
+
+QString PublishedEventKind(const QMetaObject *mo, const QString &event)
+{
+    if (!mo)
+        return {};
+    for (int i = mo->classInfoCount() - 1; i >= 0; --i) {
+        const QMetaClassInfo info = mo->classInfo(i);
+        if (qstrncmp(info.name(), "Event.", 6) == 0
+            && QLatin1String(info.name() + 6).compare(event, Qt::CaseInsensitive) == 0)
+            return QString::fromLatin1(info.value());
+    }
+    return {};
 }
 
 void TComponent::Loaded() { m_loading = false; }
@@ -178,7 +219,17 @@ QList<TComponent *> TComponent::GetChildren() const
     return r;
 }
 
-bool TComponent::BindEvent(const QString &, QObject *, const QByteArray &) { return false; }
+bool TComponent::BindEvent(const QString &event, QObject *target, const QByteArray &method)
+{
+    for (auto it = m_eventBinders.cbegin(); it != m_eventBinders.cend(); ++it) {
+        if (QLatin1String(it.key()).compare(event, Qt::CaseInsensitive) != 0)
+            continue;
+        it.value()(target, method);  // raises when the method does not fit
+        RememberEvent(QString::fromLatin1(it.key()), target ? method : QByteArray());
+        return true;
+    }
+    return false;
+}
 
 void TComponent::RememberEvent(const QString &event, const QByteArray &method)
 {
