@@ -517,6 +517,8 @@ private:
                 v.kind = FormValue::Float;
                 v.number = std::numeric_limits<double>::infinity();
             } else {
+                if (isObjectKeyword(m_tok.ident) || isKeyword("end"))
+                    fail(QStringLiteral("Value expected"));
                 v.kind = FormValue::Ident;
                 v.text = QString::fromLatin1(m_tok.ident);
             }

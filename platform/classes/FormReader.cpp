@@ -27,6 +27,8 @@ public:
         if (!m_root->InheritsFrom(tree.className))
             throw EReadError(tree.line, QStringLiteral("A description of %1 cannot be read into a %2")
                                             .arg(tree.className, m_root->ClassName()));
+        const QString oldName = m_root->Name();
+        m_rootName = tree.name;
         try {
             m_root->SetLoading(true);
             m_loading << m_root;
@@ -42,6 +44,11 @@ public:
             for (const QPointer<TComponent> &c : std::as_const(m_loading))
                 if (c)
                     c->SetLoading(false);
+            try {
+                m_root->SetName(oldName);
+            } catch (const rtl::Exception &) {
+                // The old name was taken meanwhile; keep the new one.
+            }
             throw;
         }
         // Every property and event is in place: let each component finish.
@@ -141,10 +148,13 @@ private:
         if (!p.isValid())
             throw rtl::Exception(
                 QStringLiteral("%1 has no property %2").arg(classNameOf(target), QString::fromLatin1(last)));
+        const PropKind kind = KindOf(p);
+        if (kind == PropKind::SubObject)
+            throw rtl::Exception(QStringLiteral("Property %1 of %2 is an object: set its properties (%1.Name = ...)")
+                                     .arg(QString::fromLatin1(p.name()), classNameOf(target)));
         if (!p.isWritable())
             throw rtl::Exception(QStringLiteral("Property %1 of %2 is read-only")
                                      .arg(QString::fromLatin1(p.name()), classNameOf(target)));
-        const PropKind kind = KindOf(p);
         if (kind == PropKind::Reference) {
             if (fp.value.kind != FormValue::Ident)
                 throw rtl::Exception(QStringLiteral("Component name expected for property %1")
@@ -192,7 +202,7 @@ private:
     {
         if (!node.name.isEmpty()) {
             const QString key = node.name.toLower();
-            if (m_names.contains(key) || rtl::SameText(node.name, m_root->Name()))
+            if (m_names.contains(key) || rtl::SameText(node.name, m_root->Name()) || rtl::SameText(node.name, m_rootName))
                 throw rtl::Exception(QStringLiteral("A component named %1 already exists").arg(node.name));
             m_names.insert(key);
             if (TComponent *existing = m_root->FindComponent(node.name)) {
@@ -268,6 +278,7 @@ private:
     QList<Reference> m_references;
     QList<Event> m_events;
     QSet<QString> m_names;
+    QString m_rootName;
 };
 
 } // namespace
