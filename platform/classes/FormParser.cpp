@@ -59,19 +59,21 @@ int hexValue(char c)
 }
 
 // Appends valid UTF-8 [p, e) to out; false when it is not valid UTF-8.
+// (Decoded here: QString::fromUtf8 would drop a leading U+FEFF.)
 bool appendUtf8(const char *p, const char *e, QString &out)
 {
     const auto *s = reinterpret_cast<const unsigned char *>(p);
     const auto *end = reinterpret_cast<const unsigned char *>(e);
-    const auto *start = s;
+    out.reserve(out.size() + qsizetype(end - s));
     while (s < end) {
         const unsigned c = *s;
         if (c < 0x80) {
+            out += QChar(char16_t(c));
             ++s;
             continue;
         }
         int n;
-        unsigned cp;
+        char32_t cp;
         if ((c & 0xE0) == 0xC0) {
             n = 1;
             cp = c & 0x1F;
@@ -91,12 +93,17 @@ bool appendUtf8(const char *p, const char *e, QString &out)
                 return false;
             cp = (cp << 6) | (s[i] & 0x3F);
         }
-        static const unsigned minimum[] = {0, 0x80, 0x800, 0x10000};
+        static const char32_t minimum[] = {0, 0x80, 0x800, 0x10000};
         if (cp < minimum[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
             return false;
+        if (cp > 0xFFFF) {
+            out += QChar(QChar::highSurrogate(cp));
+            out += QChar(QChar::lowSurrogate(cp));
+        } else {
+            out += QChar(char16_t(cp));
+        }
         s += n + 1;
     }
-    out += QString::fromUtf8(reinterpret_cast<const char *>(start), qsizetype(end - start));
     return true;
 }
 

@@ -248,8 +248,10 @@ QVariant ToVariant(const QObject *obj, const QMetaProperty &p, PropKind kind, co
     case PropKind::Enum:
         if (v.kind == FormValue::Ident)
             return enumKey(p.enumerator(), v.text);
+        // By number only a value the enumeration declares: anything else
+        // would not be a value of the C++ type.
         if (v.kind == FormValue::Integer && v.integer >= std::numeric_limits<int>::min()
-            && v.integer <= std::numeric_limits<int>::max())
+            && v.integer <= std::numeric_limits<int>::max() && p.enumerator().valueToKey(int(v.integer)))
             return int(v.integer);
         badValue(obj, p, v);
     case PropKind::Flags: {

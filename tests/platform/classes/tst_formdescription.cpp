@@ -184,6 +184,7 @@ private slots:
         QTest::newRow("bool any case") << QByteArray("Cancel = TRUE") << QByteArray("Cancel") << QVariant(true);
         QTest::newRow("enum") << QByteArray("Align = alClient") << QByteArray("Align") << QVariant(int(TTestControl::alClient));
         QTest::newRow("enum any case") << QByteArray("align = ALRIGHT") << QByteArray("Align") << QVariant(int(TTestControl::alRight));
+        QTest::newRow("enum by number") << QByteArray("Align = 2") << QByteArray("Align") << QVariant(int(TTestControl::alBottom));
         QTest::newRow("set") << QByteArray("Anchors = [akLeft, akBottom]") << QByteArray("Anchors") << QVariant(int(TTestControl::akLeft | TTestControl::akBottom));
         QTest::newRow("empty set") << QByteArray("Anchors = []") << QByteArray("Anchors") << QVariant(0);
         QTest::newRow("named integer") << QByteArray("Color = clRed") << QByteArray("Color") << QVariant(0xFF);
@@ -195,6 +196,7 @@ private slots:
         QTest::newRow("empty list") << QByteArray("Lines = ()") << QByteArray("Lines") << QVariant(QStringList());
         QTest::newRow("binary") << QByteArray("Glyph.Data = {\n 0aFF\n 10 }") << QByteArray("Glyph.Data") << QVariant(QByteArray("\x0a\xff\x10", 3));
         QTest::newRow("converted") << QByteArray("Birth = '2024-02-29'") << QByteArray("Birth") << QVariant(QDate(2024, 2, 29));
+        QTest::newRow("inner BOM") << QByteArray("Caption = '\xEF\xBB\xBF" "a'") << QByteArray("Caption") << QVariant(QString(QChar(0xFEFF)) + QStringLiteral("a"));
         QTest::newRow("tabs and CR") << QByteArray("Left\t=\t5\r") << QByteArray("Left") << QVariant(5);
     }
 
@@ -226,6 +228,7 @@ private slots:
         QTest::newRow("object assigned") << buttonForm("Font = 'x'") << 3 << "is an object" << true;
         QTest::newRow("read-only") << buttonForm("ReadOnly = 1") << 3 << "read-only" << true;
         QTest::newRow("bad enum") << buttonForm("Align = alMiddle") << 3 << "alMiddle is not a value of TAlign" << true;
+        QTest::newRow("enum by undeclared number") << buttonForm("Align = 6") << 3 << "Invalid value 6 for property Align" << true;
         QTest::newRow("bad set element") << buttonForm("Anchors = [akLeft, akUp]") << 3 << "akUp is not a value" << true;
         QTest::newRow("int out of range") << buttonForm("Left = 3000000000") << 3 << "out of range" << true;
         QTest::newRow("int64 overflow") << buttonForm("Left = 99999999999999999999") << 3 << "Integer out of range" << true;
@@ -295,6 +298,13 @@ private slots:
         const int before = app.ComponentCount();
         QVERIFY_THROWS_EXCEPTION(EReadError, CreateComponentFromText(text, &app));
         QCOMPARE(app.ComponentCount(), before);
+    }
+
+    void leadingByteOrderMark()
+    {
+        TTestForm form(nullptr);
+        ReadComponent(&form, QByteArray("\xEF\xBB\xBFobject F: TTestForm\n  Left = 3\nend\n"));
+        QCOMPARE(form.Left(), 3);
     }
 
     void deepNesting()
@@ -569,6 +579,7 @@ private slots:
         QTest::newRow("emoji") << QString::fromUtf8("a\xF0\x9F\x98\x80z");
         QTest::newRow("lone surrogate") << QString(QChar(0xD800)) + QStringLiteral("x") + QChar(0xDC00);
         QTest::newRow("long") << QString(500, QChar(0x00E7));
+        QTest::newRow("byte order mark") << QString(QChar(0xFEFF)) + QStringLiteral("x") + QChar(0xFEFF);
         QTest::newRow("long with quotes") << QString(63, QLatin1Char('a')) + QStringLiteral("''''") + QString(70, QLatin1Char('b'));
         QTest::newRow("split before pair") << QString(63, QLatin1Char('a')) + QString::fromUtf8("\xF0\x9F\x98\x80\xF0\x9F\x98\x80");
     }
