@@ -28,6 +28,8 @@ TComponent::~TComponent()
     // Free what we own, last first.
     while (!m_components.isEmpty()) {
         TComponent *c = m_components.takeLast();
+        if (!c->m_name.isEmpty() && m_byName.value(rtl::LowerCase(c->m_name)) == c)
+            m_byName.remove(rtl::LowerCase(c->m_name));
         c->m_owner = nullptr;
         delete c;
     }
@@ -51,10 +53,7 @@ TComponent *TComponent::FindComponent(const QString &name) const
 {
     if (name.isEmpty())
         return nullptr;
-    for (TComponent *c : m_components)
-        if (rtl::SameText(c->m_name, name))
-            return c;
-    return nullptr;
+    return m_byName.value(rtl::LowerCase(name));
 }
 
 static bool isIdent(const QString &s)
@@ -81,6 +80,12 @@ void TComponent::SetName(const QString &name)
         TComponent *other = m_owner->FindComponent(name);
         if (other && other != this)
             throw rtl::Exception(QStringLiteral("A component named %1 already exists").arg(name));
+    }
+    if (m_owner) {
+        if (!m_name.isEmpty() && m_owner->m_byName.value(rtl::LowerCase(m_name)) == this)
+            m_owner->m_byName.remove(rtl::LowerCase(m_name));
+        if (!name.isEmpty())
+            m_owner->m_byName.insert(rtl::LowerCase(name), this);
     }
     m_name = name;
     setObjectName(name);
@@ -115,6 +120,8 @@ void TComponent::InsertComponent(TComponent *c)
     if (!c->m_name.isEmpty() && FindComponent(c->m_name))
         throw rtl::Exception(QStringLiteral("A component named %1 already exists").arg(c->m_name));
     m_components.append(c);
+    if (!c->m_name.isEmpty())
+        m_byName.insert(rtl::LowerCase(c->m_name), c);
     c->m_owner = this;
     Notification(c, opInsert);
 }
@@ -125,6 +132,8 @@ void TComponent::RemoveComponent(TComponent *c)
         return;
     Notification(c, opRemove);
     m_components.removeAll(c);
+    if (!c->m_name.isEmpty() && m_byName.value(rtl::LowerCase(c->m_name)) == c)
+        m_byName.remove(rtl::LowerCase(c->m_name));
     c->m_owner = nullptr;
 }
 

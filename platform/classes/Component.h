@@ -112,6 +112,7 @@ protected:
 private:
     TComponent *m_owner = nullptr;
     QList<TComponent *> m_components;
+    QHash<QString, TComponent *> m_byName;  // owned components by name, ASCII lower case
     QList<TComponent *> m_freeNotifies;
     QString m_name;
     int m_tag = 0;

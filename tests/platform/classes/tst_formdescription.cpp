@@ -160,6 +160,27 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(EFilerError, CreateComponent(&TTestNoCtor::staticMetaObject, &owner));
     }
 
+    void componentNames()
+    {
+        TComponent owner(nullptr);
+        auto *a = new TComponent(&owner);
+        a->SetName(QStringLiteral("Edit1"));
+        QCOMPARE(owner.FindComponent(QStringLiteral("EDIT1")), a);
+        a->SetName(QStringLiteral("Edit2"));
+        QCOMPARE(owner.FindComponent(QStringLiteral("Edit1")), nullptr);
+        QCOMPARE(owner.FindComponent(QStringLiteral("edit2")), a);
+        auto *b = new TComponent(&owner);
+        QVERIFY_THROWS_EXCEPTION(rtl::Exception, b->SetName(QStringLiteral("EDIT2")));
+        b->SetName(QStringLiteral("Edit1"));
+        TComponent other(nullptr);
+        other.InsertComponent(b);
+        QCOMPARE(owner.FindComponent(QStringLiteral("Edit1")), nullptr);
+        QCOMPARE(other.FindComponent(QStringLiteral("Edit1")), b);
+        delete a;
+        QCOMPARE(owner.FindComponent(QStringLiteral("Edit2")), nullptr);
+        QCOMPARE(owner.ComponentCount(), 0);
+    }
+
     void values_data()
     {
         QTest::addColumn<QByteArray>("line");
