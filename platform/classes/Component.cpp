@@ -28,6 +28,8 @@ TComponent::~TComponent()
     // Free what we own, last first.
     while (!m_components.isEmpty()) {
         TComponent *c = m_components.takeLast();
+        if (!c->m_name.isEmpty() && m_byName.value(rtl::LowerCase(c->m_name)) == c)
+            m_byName.remove(rtl::LowerCase(c->m_name));
         c->m_owner = nullptr;
         delete c;
     }
@@ -51,10 +53,7 @@ TComponent *TComponent::FindComponent(const QString &name) const
 {
     if (name.isEmpty())
         return nullptr;
-    for (TComponent *c : m_components)
-        if (rtl::SameText(c->m_name, name))
-            return c;
-    return nullptr;
+    return m_byName.value(rtl::LowerCase(name));
 }
 
 static bool isIdent(const QString &s)
@@ -81,6 +80,12 @@ void TComponent::SetName(const QString &name)
         TComponent *other = m_owner->FindComponent(name);
         if (other && other != this)
             throw rtl::Exception(QStringLiteral("A component named %1 already exists").arg(name));
+    }
+    if (m_owner) {
+        if (!m_name.isEmpty() && m_owner->m_byName.value(rtl::LowerCase(m_name)) == this)
+            m_owner->m_byName.remove(rtl::LowerCase(m_name));
+        if (!name.isEmpty())
+            m_owner->m_byName.insert(rtl::LowerCase(name), this);
     }
     m_name = name;
     setObjectName(name);
@@ -115,6 +120,8 @@ void TComponent::InsertComponent(TComponent *c)
     if (!c->m_name.isEmpty() && FindComponent(c->m_name))
         throw rtl::Exception(QStringLiteral("A component named %1 already exists").arg(c->m_name));
     m_components.append(c);
+    if (!c->m_name.isEmpty())
+        m_byName.insert(rtl::LowerCase(c->m_name), c);
     c->m_owner = this;
     Notification(c, opInsert);
 }
@@ -125,6 +132,8 @@ void TComponent::RemoveComponent(TComponent *c)
         return;
     Notification(c, opRemove);
     m_components.removeAll(c);
+    if (!c->m_name.isEmpty() && m_byName.value(rtl::LowerCase(c->m_name)) == c)
+        m_byName.remove(rtl::LowerCase(c->m_name));
     c->m_owner = nullptr;
 }
 
@@ -148,21 +157,62 @@ void TComponent::RemoveFreeNotification(TComponent *other)
 
 bool TComponent::IsPropertyStored(const char *name) const
 {
-    const QMetaObject *mo = metaObject();
+    return classes::IsPropertyStored(this, name);
+}
+
+bool IsPropertyStored(const QObject *object, const char *name)
+{
+    if (!object)
+        return false;
+    const QMetaObject *mo = object->metaObject();
     const int pi = mo->indexOfProperty(name);
     if (pi < 0)
         return false;
     const QByteArray key = QByteArray("Stored.") + name;
+    // classInfo() counts the base classes' entries first: the last match is
+    // the most derived declaration.
     for (int i = mo->classInfoCount() - 1; i >= 0; --i) {
         const QMetaClassInfo info = mo->classInfo(i);
         if (key == info.name()) {
             bool stored = true;
-            QMetaObject::invokeMethod(const_cast<TComponent *>(this), info.value(), Qt::DirectConnection,
-                                      Q_RETURN_ARG(bool, stored));
+            if (!QMetaObject::invokeMethod(const_cast<QObject *>(object), info.value(), Qt::DirectConnection,
+                                           Q_RETURN_ARG(bool, stored)))
+                throw rtl::Exception(QStringLiteral("%1 has no method %2() for the stored flag of %3")
+                                         .arg(QString::fromLatin1(mo->className()), QString::fromLatin1(info.value()),
+                                              QString::fromLatin1(name)));
             return stored;
         }
     }
     return mo->property(pi).isStored();
+}
+
+QStringList PublishedEvents(const QMetaObject *mo)
+{
+    QStringList r;
+    if (!mo)
+        return r;
+    for (int i = 0; i < mo->classInfoCount(); ++i) {
+        const char *n = mo->classInfo(i).name();
+        if (qstrncmp(n, "Event.", 6) == 0) {
+            const QString e = QString::fromLatin1(n + 6);
+            if (!r.contains(e, Qt::CaseInsensitive))
+                r << e;
+        }
+    }
+    return r;
+}
+
+QString PublishedEventKind(const QMetaObject *mo, const QString &event)
+{
+    if (!mo)
+        return {};
+    for (int i = mo->classInfoCount() - 1; i >= 0; --i) {
+        const QMetaClassInfo info = mo->classInfo(i);
+        if (qstrncmp(info.name(), "Event.", 6) == 0
+            && QLatin1String(info.name() + 6).compare(event, Qt::CaseInsensitive) == 0)
+            return QString::fromLatin1(info.value());
+    }
+    return {};
 }
 
 void TComponent::Loaded() { m_loading = false; }
@@ -178,7 +228,17 @@ QList<TComponent *> TComponent::GetChildren() const
     return r;
 }
 
-bool TComponent::BindEvent(const QString &, QObject *, const QByteArray &) { return false; }
+bool TComponent::BindEvent(const QString &event, QObject *target, const QByteArray &method)
+{
+    for (auto it = m_eventBinders.cbegin(); it != m_eventBinders.cend(); ++it) {
+        if (QLatin1String(it.key()).compare(event, Qt::CaseInsensitive) != 0)
+            continue;
+        it.value()(target, method);  // raises when the method does not fit
+        RememberEvent(QString::fromLatin1(it.key()), target ? method : QByteArray());
+        return true;
+    }
+    return false;
+}
 
 void TComponent::RememberEvent(const QString &event, const QByteArray &method)
 {

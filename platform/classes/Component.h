@@ -7,14 +7,12 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
+#include "Events.h"
+
 namespace classes {
-
-class TComponent;
-
-/// Handler of a notify event; the sender is the component that fires it.
-using TNotifyEvent = std::function<void(TComponent *sender)>;
 
 enum TOperation { opInsert, opRemove };
 
@@ -28,7 +26,9 @@ class QVUTEIS_EXPORT TComponent : public QObject {
 
 public:
     /// Creates the component and inserts it in the owner's list (owner may be null).
-    explicit TComponent(TComponent *owner = nullptr);
+    /// Every class that form descriptions create declares its own constructor
+    /// the same way: `Q_INVOKABLE explicit TX(classes::TComponent *owner)`.
+    Q_INVOKABLE explicit TComponent(classes::TComponent *owner = nullptr);
     /// Frees every owned component (last first), tells the components that
     /// asked for free notification, and leaves the owner's list.
     ~TComponent() override;
@@ -85,13 +85,26 @@ public:
     /// Events: a class publishes an event with Q_CLASSINFO("Event.<OnName>",
     /// "<kind>") and binds it here to the slot `method` of `target` (the root
     /// form). Returns false for an unknown event. The bound method name is
-    /// remembered for the writer.
+    /// remembered for the writer. The default binds the events registered
+    /// with PublishEvent(); a method that does not exist or does not fit the
+    /// event raises rtl::Exception. An empty method clears the handler.
     virtual bool BindEvent(const QString &event, QObject *target, const QByteArray &method);
     /// Name of the method an event is bound to (empty when none).
     QByteArray EventMethod(const QString &event) const { return m_eventMethods.value(event); }
     const QHash<QString, QByteArray> &EventMethods() const { return m_eventMethods; }
 
 protected:
+    /// Makes the event `name` (declared with Q_CLASSINFO("Event.<name>", kind))
+    /// bindable by name: `handler` is the member that holds it. Call it in the
+    /// constructor, e.g. `PublishEvent("OnClick", &FOnClick);`.
+    template <class... Args>
+    void PublishEvent(const char *name, std::function<void(Args...)> *handler)
+    {
+        m_eventBinders.insert(QByteArray(name), [handler](QObject *target, const QByteArray &method) {
+            *handler = MakeEventHandler<Args...>(target, method);
+        });
+    }
+
     virtual void Notification(TComponent *component, TOperation operation);
     /// Records the binding for the writer; called by BindEvent overrides.
     void RememberEvent(const QString &event, const QByteArray &method);
@@ -99,13 +112,29 @@ protected:
 private:
     TComponent *m_owner = nullptr;
     QList<TComponent *> m_components;
+    QHash<QString, TComponent *> m_byName;  // owned components by name, ASCII lower case
     QList<TComponent *> m_freeNotifies;
     QString m_name;
     int m_tag = 0;
     bool m_destroying = false;
     bool m_loading = false;
     QHash<QString, QByteArray> m_eventMethods;
+    QHash<QByteArray, std::function<void(QObject *, const QByteArray &)>> m_eventBinders;
 };
+
+/// Whether a form description should hold property `name` of any object
+/// (components and their persistent sub-objects): the predicate named by the
+/// class info "Stored.<name>" (a Q_INVOKABLE bool method) of the most derived
+/// class that declares one, else the property's own STORED flag. False for an
+/// unknown property.
+QVUTEIS_EXPORT bool IsPropertyStored(const QObject *object, const char *name);
+
+/// Events a class declares with Q_CLASSINFO("Event.<OnName>", "<kind>"), in
+/// declaration order, base classes first, each name once.
+QVUTEIS_EXPORT QStringList PublishedEvents(const QMetaObject *metaObject);
+/// Kind of a published event (e.g. "TNotifyEvent"); empty when the class has
+/// no such event. The name matches regardless of case.
+QVUTEIS_EXPORT QString PublishedEventKind(const QMetaObject *metaObject, const QString &event);
 
 /// qobject_cast for components, null-safe.
 template <class T> T *As(TComponent *c) { return qobject_cast<T *>(c); }
