@@ -256,14 +256,9 @@ void TCanvas::LineTo(int x, int y)
     PainterScope p(this);
     if (!p || (from.X == x && from.Y == y))
         return;
+    // A flat cap leaves out the end point, as the platform's lines do.
     p->setPen(makePen(m_pen));
-    const int dx = x - from.X;
-    const int dy = y - from.Y;
-    const int steps = qMax(std::abs(dx), std::abs(dy));
-    // The end point itself is not drawn.
-    const qreal ex = x - qreal(dx) / steps;
-    const qreal ey = y - qreal(dy) / steps;
-    p->drawLine(QPointF(from.X, from.Y), QPointF(std::round(ex), std::round(ey)));
+    p->drawLine(QPoint(from.X, from.Y), QPoint(x, y));
 }
 
 void TCanvas::Rectangle(int left, int top, int right, int bottom)

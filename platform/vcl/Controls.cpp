@@ -697,7 +697,9 @@ void TWinControl::removeControl(TControl *c)
 
 void TWinControl::Realign()
 {
-    if (m_aligning)
+    // While a description is read the children keep their stored bounds;
+    // Loaded aligns them once.
+    if (m_aligning || Loading())
         return;
     m_aligning = true;
     TRect r = ClientRect();

@@ -302,6 +302,8 @@ TForm::TForm(classes::TComponent *owner)
 
 TForm::~TForm()
 {
+    if (m_menu)
+        disconnect(m_menu, nullptr, this, nullptr);
     if (m_modalLoop)
         m_modalLoop->exit();
     if (OnDestroy) {

@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "StdCtrls.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace vcl {
@@ -49,6 +50,19 @@ int MessageBox(const QString &text, const QString &caption, unsigned flags)
     form->SetCaption(caption.isEmpty() ? Application()->Title() : caption);
     // The first button is the default one; Esc: Cancel, else No, else OK.
     const TMsgDlgBtn escape = set.testFlag(mbCancel) ? mbCancel : set.testFlag(mbNo) ? mbNo : mbOK;
+    // The box's own order (Retry before Cancel), in the dialog's places.
+    QList<TButton *> made;
+    QList<int> lefts;
+    for (const B &b : buttons)
+        if (auto *button = qobject_cast<TButton *>(form->FindComponent(MsgDlgButtonName(b.kind)))) {
+            made << button;
+            lefts << button->Left();
+        }
+    std::sort(lefts.begin(), lefts.end());
+    for (int i = 0; i < made.size(); ++i) {
+        made[i]->SetLeft(lefts[i]);
+        made[i]->SetTabOrder(i);
+    }
     TButton *first = nullptr;
     for (const B &b : buttons) {
         auto *button = qobject_cast<TButton *>(form->FindComponent(MsgDlgButtonName(b.kind)));

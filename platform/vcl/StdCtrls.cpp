@@ -287,6 +287,7 @@ TEdit::TEdit(classes::TComponent *owner) : TWinControl(owner, new QLineEdit, tru
             const int pos = e->cursorPosition();
             m_settingText = true;
             e->setText(converted);
+            e->setModified(true);
             m_settingText = false;
             e->setCursorPosition(pos);
         }

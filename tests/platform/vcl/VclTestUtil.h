@@ -1,0 +1,71 @@
+#pragma once
+// Helpers for driving forms in the visual layer's tests.
+#include "Forms.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+
+namespace vcltest {
+
+/// Shows `form` modally and runs `act` on the modal widget once the form is
+/// active. `act` only records and acts; if the form is still open after it
+/// (or if it never became modal), the form is closed with result -1 so a
+/// test cannot hang. Returns what ShowModal returned.
+inline int runModal(vcl::TForm *form, const std::function<void(QWidget *)> &act)
+{
+    QPointer<QWidget> handle = form->Handle();
+    QTimer::singleShot(0, form->Handle(), [handle, form, act] {
+        QWidget *w = QApplication::activeModalWidget();
+        if (w && w == handle.data()) {
+            QTest::qWaitForWindowActive(w, 2000);
+            act(w);
+        }
+        if (handle && form->Modal() && form->ModalResult() == vcl::mrNone)
+            QTimer::singleShot(50, handle.data(), [handle, form] {
+                if (handle && form->Modal()) {
+                    form->OnCloseQuery = nullptr;
+                    form->OnClose = nullptr;
+                    form->SetModalResult(-1);
+                }
+            });
+    });
+    return form->ShowModal();
+}
+
+/// Presses a key on the focused widget (or the modal window when nothing
+/// has the focus).
+inline void key(QWidget *window, Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QWidget *target = QApplication::focusWidget();
+    if (!target)
+        target = window;
+    QTest::keyClick(target, k, mods);
+}
+
+/// Shows a non-modal form and waits until it is the active window.
+inline bool showActive(vcl::TForm *form)
+{
+    form->Show();
+    form->Handle()->activateWindow();
+    return QTest::qWaitForWindowActive(form->Handle(), 3000);
+}
+
+/// Writes a picture when QV_SCREENSHOT_DIR is set; returns the path or empty.
+inline QString screenshot(const QImage &image, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("QV_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return {};
+    QDir().mkpath(dir);
+    const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
+    image.save(path);
+    return path;
+}
+
+} // namespace vcltest
