@@ -382,6 +382,42 @@ void TCanvas::TextRect(const TRect &r, int x, int y, const QString &text)
     p->drawText(QPoint(x, y + detail::textAscent(f)), text);
 }
 
+int TCanvas::DrawText(const QString &text, TRect &rect, unsigned flags)
+{
+    const QFont f = qfont();
+    const bool accel = !(flags & DT_NOPREFIX);
+    QString shown = text;
+    if (flags & DT_EXPANDTABS)
+        shown.replace(QLatin1Char('\t'), QStringLiteral("        "));
+    QStringList lines;
+    if (flags & DT_SINGLELINE) {
+        shown.replace(QLatin1String("\r\n"), QLatin1String(" "));
+        shown.replace(QLatin1Char('\r'), QLatin1Char(' '));
+        shown.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        lines << shown;
+    } else {
+        lines = detail::layoutLines(f, shown, rect.Width(), flags & DT_WORDBREAK, accel);
+    }
+    const int height = detail::textHeight(f) * int(lines.size());
+    if (flags & DT_CALCRECT) {
+        rect.Right = rect.Left + detail::linesWidth(f, lines, accel);
+        rect.Bottom = rect.Top + height;
+        return height;
+    }
+    const TAlignment alignment = (flags & DT_CENTER) ? taCenter : (flags & DT_RIGHT) ? taRightJustify : taLeftJustify;
+    TTextLayout layout = tlTop;
+    if (flags & DT_SINGLELINE)
+        layout = (flags & DT_VCENTER) ? tlCenter : (flags & DT_BOTTOM) ? tlBottom : tlTop;
+    PainterScope p(this);
+    if (!p)
+        return height;
+    const QRect r = detail::toQRect(rect);
+    if (!(flags & DT_NOCLIP))
+        p->setClipRect(r, Qt::IntersectClip);
+    detail::drawLines(*p.get(), r, f, lines, alignment, layout, accel, true, ColorToQColor(m_font->Color()));
+    return height;
+}
+
 int TCanvas::TextWidth(const QString &text) const { return detail::textWidth(qfont(), text); }
 
 int TCanvas::TextHeight(const QString &) const { return detail::textHeight(qfont()); }

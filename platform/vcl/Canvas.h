@@ -19,6 +19,11 @@ namespace vcl {
 
 class TBitmap;
 
+/// Flags of TCanvas::DrawText.
+constexpr unsigned DT_TOP = 0x0, DT_LEFT = 0x0, DT_CENTER = 0x1, DT_RIGHT = 0x2, DT_VCENTER = 0x4,
+                   DT_BOTTOM = 0x8, DT_WORDBREAK = 0x10, DT_SINGLELINE = 0x20, DT_EXPANDTABS = 0x40,
+                   DT_NOCLIP = 0x100, DT_CALCRECT = 0x400, DT_NOPREFIX = 0x800;
+
 class QVUTEIS_EXPORT TCanvas : public QObject {
     Q_OBJECT
 
@@ -53,6 +58,14 @@ public:
     void TextOut(int x, int y, const QString &text);
     /// Text at (x, y) clipped to the rectangle, which a solid brush fills.
     void TextRect(const TRect &r, int x, int y, const QString &text);
+    /// Text in a rectangle, the way the platform's text drawing call lays
+    /// it out: alignment (DT_LEFT, DT_CENTER, DT_RIGHT; DT_TOP, DT_VCENTER,
+    /// DT_BOTTOM for a single line), DT_WORDBREAK, DT_SINGLELINE, "&" as the
+    /// accelerator unless DT_NOPREFIX, clipped to the rectangle unless
+    /// DT_NOCLIP. Draws the text only (no background). With DT_CALCRECT it
+    /// draws nothing and sets the rectangle's right and bottom to fit the
+    /// text. Returns the text's height.
+    int DrawText(const QString &text, TRect &rect, unsigned flags);
     int TextWidth(const QString &text) const;
     /// Cell height of the font (ascent plus descent).
     int TextHeight(const QString &text) const;

@@ -212,7 +212,30 @@ bool Dispatch::keyEvent(QObject *receiver, QKeyEvent *e)
         return deliver(w, e, qtKey, mods, text);
     }
 
+    // The dialog keys go to the form first: Tab and the arrows move the
+    // focus, Enter and Esc press buttons. OnKeyDown sees them only when
+    // the control wants them or nothing used them.
     word key = vk;
+    if (form) {
+        const bool plain = !(shift & (ssCtrl | ssAlt));
+        if (key == VK_TAB && !(shift & (ssCtrl | ssAlt)) && !wc->WantsKey(key, shift)) {
+            form->SelectNext(wc == form ? nullptr : wc, !shift.testFlag(ssShift), true);
+            return swallow(e);
+        }
+        if (isArrow(key) && plain && wc != form && !wc->WantsKey(key, shift)) {
+            if (TWinControl *parent = wc->Parent())
+                if (TWinControl *next = parent->FindNextControl(wc, key == VK_RIGHT || key == VK_DOWN, false, true))
+                    next->SetFocus();
+            return swallow(e);
+        }
+        if ((key == VK_RETURN || key == VK_ESCAPE) && plain && !wc->WantsKey(key, shift)) {
+            if (form->DialogKey(key, shift))
+                return swallow(e);
+            if (!guard || !formGuard)
+                return swallow(e);
+        }
+    }
+
     if (key) {
         if (form && form->m_keyPreview && form != wc) {
             form->KeyDown(key, shift);
@@ -224,29 +247,12 @@ bool Dispatch::keyEvent(QObject *receiver, QKeyEvent *e)
             return swallow(e);
     }
 
-    if (form && formGuard) {
-        const bool plain = !(shift & (ssCtrl | ssAlt));
-        if (key == VK_TAB && plain && !wc->WantsKey(key, shift)) {
-            form->SelectNext(wc == form ? nullptr : wc, !shift.testFlag(ssShift), true);
+    if (form && formGuard && text.size() == 1 && text[0].isPrint() && !shift.testFlag(ssCtrl)
+        && (shift.testFlag(ssAlt) || !wc->WantsChars())) {
+        if (form->DialogChar(text[0].toUpper()))
             return swallow(e);
-        }
-        if ((key == VK_RETURN || key == VK_ESCAPE) && plain && !wc->WantsKey(key, shift)) {
-            if (form->DialogKey(key, shift))
-                return swallow(e);
-        }
-        if (isArrow(key) && plain && wc != form && !wc->WantsKey(key, shift)) {
-            if (TWinControl *parent = wc->Parent())
-                if (TWinControl *next = parent->FindNextControl(wc, key == VK_RIGHT || key == VK_DOWN, false, true))
-                    next->SetFocus();
-            return swallow(e);
-        }
-        if (text.size() == 1 && text[0].isPrint() && !shift.testFlag(ssCtrl)
-            && (shift.testFlag(ssAlt) || !wc->WantsChars())) {
-            if (form->DialogChar(text[0].toUpper()))
-                return swallow(e);
-            if (shift.testFlag(ssAlt))
-                return swallow(e); // Alt+letter types nothing
-        }
+        if (shift.testFlag(ssAlt))
+            return swallow(e); // Alt+letter types nothing
     }
 
     if (text.size() == 1 && guard) {

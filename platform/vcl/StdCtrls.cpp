@@ -266,9 +266,11 @@ bool TStaticText::WidgetEvent(QEvent *event)
     return true;
 }
 
-// --- TEdit -------------------------------------------------------------------
+// --- TCustomEdit, TEdit -----------------------------------------------------
 
-TEdit::TEdit(classes::TComponent *owner) : TWinControl(owner, new QLineEdit, true)
+TCustomEdit::TCustomEdit(classes::TComponent *owner) : TCustomEdit(owner, new QLineEdit) {}
+
+TCustomEdit::TCustomEdit(classes::TComponent *owner, QLineEdit *widget) : TWinControl(owner, widget, true)
 {
     QLineEdit *edit = LineEdit();
     SetParentColor(false);
@@ -296,17 +298,17 @@ TEdit::TEdit(classes::TComponent *owner) : TWinControl(owner, new QLineEdit, tru
     AdjustHeight();
 }
 
-QLineEdit *TEdit::LineEdit() const { return static_cast<QLineEdit *>(m_widget); }
+QLineEdit *TCustomEdit::LineEdit() const { return static_cast<QLineEdit *>(m_widget); }
 
-QString TEdit::GetText() const { return LineEdit()->text(); }
+QString TCustomEdit::GetText() const { return LineEdit()->text(); }
 
-void TEdit::SetTextValue(const QString &text)
+void TCustomEdit::SetTextValue(const QString &text)
 {
     LineEdit()->setText(convertCase(text));
     LineEdit()->setModified(false);
 }
 
-QString TEdit::convertCase(const QString &text) const
+QString TCustomEdit::convertCase(const QString &text) const
 {
     switch (m_charCase) {
     case ecUpperCase: return text.toUpper();
@@ -315,19 +317,19 @@ QString TEdit::convertCase(const QString &text) const
     }
 }
 
-void TEdit::Change()
+void TCustomEdit::Change()
 {
     if (OnChange)
         OnChange(this);
 }
 
-void TEdit::SetAutoSize(bool autoSize)
+void TCustomEdit::SetAutoSize(bool autoSize)
 {
     m_autoSize = autoSize;
     AdjustHeight();
 }
 
-void TEdit::AdjustHeight()
+void TCustomEdit::AdjustHeight()
 {
     if (!m_autoSize || Loading())
         return;
@@ -335,39 +337,39 @@ void TEdit::AdjustHeight()
     SetHeight(detail::textHeight(Font()->ToQFont()) + border);
 }
 
-void TEdit::Loaded()
+void TCustomEdit::Loaded()
 {
     TWinControl::Loaded();
     AdjustHeight();
 }
 
-void TEdit::FontChanged()
+void TCustomEdit::FontChanged()
 {
     TWinControl::FontChanged();
     AdjustHeight();
 }
 
-void TEdit::SetBorderStyle(TFormBorderStyle style)
+void TCustomEdit::SetBorderStyle(TFormBorderStyle style)
 {
     m_borderStyle = style == bsNone ? bsNone : bsSingle;
     LineEdit()->setFrame(m_borderStyle != bsNone);
     AdjustHeight();
 }
 
-void TEdit::SetCharCase(TEditCharCase charCase)
+void TCustomEdit::SetCharCase(TEditCharCase charCase)
 {
     m_charCase = charCase;
     if (charCase != ecNormal)
         SetText(convertCase(Text()));
 }
 
-void TEdit::SetMaxLength(int length)
+void TCustomEdit::SetMaxLength(int length)
 {
     m_maxLength = qMax(0, length);
     LineEdit()->setMaxLength(m_maxLength == 0 ? 32767 : m_maxLength);
 }
 
-void TEdit::SetPasswordChar(QChar ch)
+void TCustomEdit::SetPasswordChar(QChar ch)
 {
     m_passwordChar = ch;
     QLineEdit *e = LineEdit();
@@ -377,54 +379,54 @@ void TEdit::SetPasswordChar(QChar ch)
         e->setEchoMode(QLineEdit::Password);
 }
 
-bool TEdit::ReadOnly() const { return LineEdit()->isReadOnly(); }
+bool TCustomEdit::ReadOnly() const { return LineEdit()->isReadOnly(); }
 
-void TEdit::SetReadOnly(bool readOnly) { LineEdit()->setReadOnly(readOnly); }
+void TCustomEdit::SetReadOnly(bool readOnly) { LineEdit()->setReadOnly(readOnly); }
 
-bool TEdit::Modified() const { return LineEdit()->isModified(); }
+bool TCustomEdit::Modified() const { return LineEdit()->isModified(); }
 
-void TEdit::SetModified(bool modified) { LineEdit()->setModified(modified); }
+void TCustomEdit::SetModified(bool modified) { LineEdit()->setModified(modified); }
 
-int TEdit::SelStart() const
+int TCustomEdit::SelStart() const
 {
     const QLineEdit *e = LineEdit();
     return e->hasSelectedText() ? e->selectionStart() : e->cursorPosition();
 }
 
-void TEdit::SetSelStart(int start) { LineEdit()->setCursorPosition(qBound(0, start, int(Text().size()))); }
+void TCustomEdit::SetSelStart(int start) { LineEdit()->setCursorPosition(qBound(0, start, int(Text().size()))); }
 
-int TEdit::SelLength() const { return int(LineEdit()->selectedText().size()); }
+int TCustomEdit::SelLength() const { return int(LineEdit()->selectedText().size()); }
 
-void TEdit::SetSelLength(int length)
+void TCustomEdit::SetSelLength(int length)
 {
     const int start = SelStart();
     LineEdit()->setSelection(start, qBound(0, length, int(Text().size()) - start));
 }
 
-QString TEdit::SelText() const { return LineEdit()->selectedText(); }
+QString TCustomEdit::SelText() const { return LineEdit()->selectedText(); }
 
-void TEdit::SetSelText(const QString &text) { LineEdit()->insert(convertCase(text)); }
+void TCustomEdit::SetSelText(const QString &text) { LineEdit()->insert(convertCase(text)); }
 
-void TEdit::SelectAll() { LineEdit()->selectAll(); }
+void TCustomEdit::SelectAll() { LineEdit()->selectAll(); }
 
-void TEdit::ClearSelection()
+void TCustomEdit::ClearSelection()
 {
     if (LineEdit()->hasSelectedText())
         LineEdit()->del();
 }
 
-int TEdit::ClientWidth() const { return qMax(0, Width() - (m_borderStyle == bsNone ? 0 : 4)); }
+int TCustomEdit::ClientWidth() const { return qMax(0, Width() - (m_borderStyle == bsNone ? 0 : 4)); }
 
-int TEdit::ClientHeight() const { return qMax(0, Height() - (m_borderStyle == bsNone ? 0 : 4)); }
+int TCustomEdit::ClientHeight() const { return qMax(0, Height() - (m_borderStyle == bsNone ? 0 : 4)); }
 
-void TEdit::DoEnter()
+void TCustomEdit::DoEnter()
 {
     if (m_autoSelect && !m_mouseFocus)
         SelectAll();
     TWinControl::DoEnter();
 }
 
-bool TEdit::WantsKey(word key, TShiftState) const
+bool TCustomEdit::WantsKey(word key, TShiftState) const
 {
     switch (key) {
     case VK_LEFT:
@@ -439,14 +441,14 @@ bool TEdit::WantsKey(word key, TShiftState) const
     }
 }
 
-bool TEdit::WidgetEvent(QEvent *event)
+bool TCustomEdit::WidgetEvent(QEvent *event)
 {
     if (event->type() == QEvent::FocusIn)
         m_mouseFocus = static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason;
     return TWinControl::WidgetEvent(event);
 }
 
-void TEdit::ApplyAppearance()
+void TCustomEdit::ApplyAppearance()
 {
     TWinControl::ApplyAppearance();
     QPalette pal = m_widget->palette();
@@ -456,7 +458,7 @@ void TEdit::ApplyAppearance()
     m_widget->setPalette(pal);
 }
 
-bool TEdit::BindEvent(const QString &event, QObject *target, const QByteArray &method)
+bool TCustomEdit::BindEvent(const QString &event, QObject *target, const QByteArray &method)
 {
     if (detail::bindIf(event, "OnChange", OnChange, target, method)) {
         RememberEvent(event, method);
@@ -464,6 +466,8 @@ bool TEdit::BindEvent(const QString &event, QObject *target, const QByteArray &m
     }
     return TWinControl::BindEvent(event, target, method);
 }
+
+TEdit::TEdit(classes::TComponent *owner) : TCustomEdit(owner) {}
 
 // --- TButton -----------------------------------------------------------------
 

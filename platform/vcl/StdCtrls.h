@@ -117,8 +117,8 @@ private:
     bool m_showAccelChar = true;
 };
 
-/// A one-line edit with a sunken border.
-class QVUTEIS_EXPORT TEdit : public TWinControl {
+/// Base of the one-line edits: text, selection, limits and case.
+class QVUTEIS_EXPORT TCustomEdit : public TWinControl {
     Q_OBJECT
     Q_PROPERTY(bool AutoSelect READ AutoSelect WRITE SetAutoSelect)
     Q_PROPERTY(bool AutoSize READ AutoSize WRITE SetAutoSize)
@@ -127,6 +127,8 @@ class QVUTEIS_EXPORT TEdit : public TWinControl {
     Q_PROPERTY(int MaxLength READ MaxLength WRITE SetMaxLength)
     Q_PROPERTY(QChar PasswordChar READ PasswordChar WRITE SetPasswordChar)
     Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
+    Q_PROPERTY(int SelLength READ SelLength WRITE SetSelLength STORED false)
+    Q_PROPERTY(int SelStart READ SelStart WRITE SetSelStart STORED false)
     Q_PROPERTY(QString Text READ Text WRITE SetText)
     Q_CLASSINFO("Default.AutoSelect", "True")
     Q_CLASSINFO("Default.AutoSize", "True")
@@ -139,7 +141,7 @@ class QVUTEIS_EXPORT TEdit : public TWinControl {
     Q_CLASSINFO("Event.OnChange", "TNotifyEvent")
 
 public:
-    Q_INVOKABLE explicit TEdit(classes::TComponent *owner = nullptr);
+    Q_INVOKABLE explicit TCustomEdit(classes::TComponent *owner = nullptr);
 
     bool AutoSelect() const { return m_autoSelect; }
     void SetAutoSelect(bool autoSelect) { m_autoSelect = autoSelect; }
@@ -181,6 +183,8 @@ public:
     QLineEdit *LineEdit() const;
 
 protected:
+    /// Takes `widget` as the edit's line edit.
+    TCustomEdit(classes::TComponent *owner, QLineEdit *widget);
     /// After every change of the text; fires OnChange.
     virtual void Change();
     QString GetText() const override;
@@ -203,6 +207,14 @@ private:
     QChar m_passwordChar;
     bool m_mouseFocus = false;
     bool m_settingText = false;
+};
+
+/// A one-line edit with a sunken border.
+class QVUTEIS_EXPORT TEdit : public TCustomEdit {
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE explicit TEdit(classes::TComponent *owner = nullptr);
 };
 
 /// A push button. Clicking it sets its form's ModalResult to the button's

@@ -23,7 +23,7 @@ inline int runModal(vcl::TForm *form, const std::function<void(QWidget *)> &act)
     QTimer::singleShot(0, form->Handle(), [handle, form, act] {
         QWidget *w = QApplication::activeModalWidget();
         if (w && w == handle.data()) {
-            QTest::qWaitForWindowActive(w, 2000);
+            (void)QTest::qWaitForWindowActive(w, 2000);
             act(w);
         }
         if (handle && form->Modal() && form->ModalResult() == vcl::mrNone)
@@ -51,9 +51,26 @@ inline void key(QWidget *window, Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoM
 /// Shows a non-modal form and waits until it is the active window.
 inline bool showActive(vcl::TForm *form)
 {
+    // Let the activation changes of windows closed before settle first.
+    QTest::qWait(20);
     form->Show();
-    form->Handle()->activateWindow();
-    return QTest::qWaitForWindowActive(form->Handle(), 3000);
+    // The offscreen platform keeps a hidden window as its focus window, and
+    // showing it again reports no change of activation.
+    if (QGuiApplication::focusWindow() == form->Handle()->windowHandle() && !form->Handle()->isActiveWindow()) {
+        QT_WARNING_PUSH
+        QT_WARNING_DISABLE_DEPRECATED
+        QApplication::setActiveWindow(form->Handle());
+        QT_WARNING_POP
+    }
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        form->Handle()->activateWindow();
+        if (!QTest::qWaitForWindowActive(form->Handle(), 3000))
+            return false;
+        QTest::qWait(10);
+        if (form->Handle()->isActiveWindow())
+            return true;
+    }
+    return false;
 }
 
 /// Writes a picture when QV_SCREENSHOT_DIR is set; returns the path or empty.

@@ -342,6 +342,11 @@ void TstControls::editProperties()
     QCOMPARE(edit->SelLength(), 0);
     edit->SetSelStart(99);
     QCOMPARE(edit->SelStart(), 4);
+    // The caret is a property too, for code that reaches edits by name.
+    QCOMPARE(edit->property("SelStart").toInt(), 4);
+    QCOMPARE(edit->property("MaxLength").toInt(), 0);
+    QVERIFY(edit->InheritsFrom(QStringLiteral("TCustomEdit")));
+    QVERIFY(!edit->IsPropertyStored("SelStart"));
 
     QVERIFY(vcltest::showActive(&form));
     edit->SetFocus();

@@ -354,7 +354,7 @@ void TstDialogs::messageBoxDriven()
         QWidget *w = QApplication::activeModalWidget();
         if (!w)
             return;
-        QTest::qWaitForWindowActive(w, 2000);
+        (void)QTest::qWaitForWindowActive(w, 2000);
         auto *form = qobject_cast<TForm *>(TControl::FromWidget(w));
         if (form) {
             QList<TButton *> list = buttonsOf(form);

@@ -96,6 +96,7 @@ private Q_SLOTS:
     void release();
     void showModalTwiceRaises();
     void keyPreview();
+    void dialogKeysBeforeKeyDown();
     void keyPressChangesCharacter();
     void tabOrderAndEnterExit();
     void arrowsMoveBetweenButtons();
@@ -285,6 +286,37 @@ void TstForms::keyPreview()
     order.clear();
     QTest::keyClick(s.edit->Handle(), Qt::Key_F3);
     QCOMPARE(order, QStringList({QStringLiteral("edit:114:0")}));
+    s.form->Hide();
+}
+
+void TstForms::dialogKeysBeforeKeyDown()
+{
+    SampleForm s;
+    s.form->SetKeyPreview(true);
+    QList<word> seen;
+    s.form->OnKeyDown = [&](classes::TComponent *, word &key, TShiftState) { seen << key; };
+    // Esc with a cancel button and Enter with a default button never reach OnKeyDown.
+    int result = vcltest::runModal(s.form, [&](QWidget *) { QTest::keyClick(s.edit->Handle(), Qt::Key_Escape); });
+    QCOMPARE(result, 3);
+    result = vcltest::runModal(s.form, [&](QWidget *) { QTest::keyClick(s.edit->Handle(), Qt::Key_Return); });
+    QCOMPARE(result, int(mrOk));
+    QVERIFY(seen.isEmpty());
+    // Without them, the form's key handler gets the keys.
+    s.cancel->SetCancel(false);
+    s.ok->SetDefault(false);
+    result = vcltest::runModal(s.form, [&](QWidget *) {
+        QTest::keyClick(s.edit->Handle(), Qt::Key_Escape);
+        QTest::keyClick(s.edit->Handle(), Qt::Key_Return);
+    });
+    QCOMPARE(result, -1);
+    QCOMPARE(seen, QList<word>({VK_ESCAPE, VK_RETURN}));
+    // Tab never does.
+    seen.clear();
+    QVERIFY(vcltest::showActive(s.form));
+    s.edit->SetFocus();
+    QTRY_VERIFY(s.edit->Focused());
+    QTest::keyClick(s.edit->Handle(), Qt::Key_Tab);
+    QVERIFY(seen.isEmpty());
     s.form->Hide();
 }
 

@@ -47,6 +47,7 @@ private Q_SLOTS:
     void loadErrors();
     void canvasPixelRules();
     void canvasText();
+    void canvasDrawText();
     void canvasDrawTransparent();
 };
 
@@ -328,6 +329,33 @@ void TstGraphics::canvasText()
     c->Brush()->SetStyle(bsClear);
     c->TextOut(80, 3, QStringLiteral("i"));
     QCOMPARE(c->Pixels(80, 3), clWhite);
+}
+
+void TstGraphics::canvasDrawText()
+{
+    std::unique_ptr<TBitmap> b(whiteBitmap(100, 40));
+    TCanvas *c = b->Canvas();
+    TRect calc = Rect(0, 0, 1000, 0);
+    QCOMPARE(c->DrawText(QStringLiteral("&Sair"), calc, DT_CALCRECT | DT_SINGLELINE), 13);
+    QCOMPARE(calc.Width(), c->TextWidth(QStringLiteral("Sair")));
+    TRect literal = Rect(0, 0, 1000, 0);
+    c->DrawText(QStringLiteral("&Sair"), literal, DT_CALCRECT | DT_NOPREFIX);
+    QCOMPARE(literal.Width(), c->TextWidth(QStringLiteral("&Sair")));
+    TRect two = Rect(0, 0, 1000, 0);
+    QCOMPARE(c->DrawText(QStringLiteral("a\rb"), two, DT_CALCRECT), 26);
+    // Right-aligned, vertically centred: ink near the right edge, none on the left.
+    TRect r = Rect(0, 0, 100, 40);
+    c->DrawText(QStringLiteral("Ok"), r, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
+    auto inkIn = [&](int x0, int x1, int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (c->Pixels(x, y) != clWhite)
+                    return true;
+        return false;
+    };
+    QVERIFY(inkIn(80, 100, 13, 27));
+    QVERIFY(!inkIn(0, 70, 0, 40));
+    QVERIFY(!inkIn(80, 100, 0, 12));
 }
 
 void TstGraphics::canvasDrawTransparent()
