@@ -27,6 +27,7 @@ class QVUTEIS_EXPORT TPanel : public TCustomControl {
     Q_CLASSINFO("Default.BevelWidth", "1")
     Q_CLASSINFO("Default.BorderWidth", "0")
     Q_CLASSINFO("Default.BorderStyle", "bsNone")
+    Q_CLASSINFO("Default.Color", "clBtnFace")
     Q_CLASSINFO("Default.ParentColor", "False")
     Q_CLASSINFO("Event.OnResize", "TNotifyEvent")
 

@@ -69,6 +69,7 @@ class QVUTEIS_EXPORT TForm : public TWinControl {
     Q_CLASSINFO("Stored.Visible", "NeverStored")
     Q_CLASSINFO("Default.BorderIcons", "[biSystemMenu, biMinimize, biMaximize]")
     Q_CLASSINFO("Default.BorderStyle", "bsSizeable")
+    Q_CLASSINFO("Default.Color", "clBtnFace")
     Q_CLASSINFO("Default.FormStyle", "fsNormal")
     Q_CLASSINFO("Default.KeyPreview", "False")
     Q_CLASSINFO("Default.Position", "poDesigned")

@@ -135,6 +135,7 @@ class QVUTEIS_EXPORT TCustomEdit : public TWinControl {
     Q_CLASSINFO("Default.BorderStyle", "bsSingle")
     Q_CLASSINFO("Default.CharCase", "ecNormal")
     Q_CLASSINFO("Default.MaxLength", "0")
+    Q_CLASSINFO("Default.Color", "clWindow")
     Q_CLASSINFO("Default.ParentColor", "False")
     Q_CLASSINFO("Default.ReadOnly", "False")
     Q_CLASSINFO("Stored.PasswordChar", "IsPasswordCharStored")

@@ -5,7 +5,7 @@
 #include "Forms.h"
 #include "Menus.h"
 #include "StdCtrls.h"
-#include "VclTestUtil.h"
+#include "VclTesting.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -310,7 +310,7 @@ void TstControls::labelAcceleratorFocuses()
     target->SetParent(&form);
     target->SetTop(40);
     label->SetFocusControl(target);
-    QVERIFY(vcltest::showActive(&form));
+    QVERIFY(vcl::testing::showActive(&form));
     QTRY_VERIFY(first->Focused());
     QTest::keyClick(first->Handle(), Qt::Key_C, Qt::AltModifier);
     QTRY_VERIFY(target->Focused());
@@ -348,7 +348,7 @@ void TstControls::editProperties()
     QVERIFY(edit->InheritsFrom(QStringLiteral("TCustomEdit")));
     QVERIFY(!edit->IsPropertyStored("SelStart"));
 
-    QVERIFY(vcltest::showActive(&form));
+    QVERIFY(vcl::testing::showActive(&form));
     edit->SetFocus();
     QTRY_VERIFY(edit->Focused());
     edit->SetText(QString());
@@ -379,7 +379,7 @@ void TstControls::editAutoSelect()
     b->SetParent(&form);
     b->SetTop(30);
     b->SetText(QStringLiteral("abc"));
-    QVERIFY(vcltest::showActive(&form));
+    QVERIFY(vcl::testing::showActive(&form));
     QTRY_VERIFY(a->Focused());
     // Entering with Tab selects everything.
     QTest::keyClick(a->Handle(), Qt::Key_Tab);
@@ -446,7 +446,7 @@ void TstControls::bitBtnKinds()
     TForm form(Application());
     button.SetParent(&form);
     if (result != 0) {
-        const int got = vcltest::runModal(&form, [&](QWidget *) { button.Click(); });
+        const int got = vcl::testing::runModal(&form, [&](QWidget *) { button.Click(); });
         QCOMPARE(got, result);
     }
     button.SetParent(nullptr);
@@ -516,7 +516,7 @@ void TstControls::bitBtnCloseKind()
     button->SetKind(bkClose);
     int clicks = 0;
     button->OnClick = [&](classes::TComponent *) { ++clicks; };
-    const int result = vcltest::runModal(&form, [&](QWidget *) { QTest::mouseClick(button->Handle(), Qt::LeftButton); });
+    const int result = vcl::testing::runModal(&form, [&](QWidget *) { QTest::mouseClick(button->Handle(), Qt::LeftButton); });
     QCOMPARE(result, int(mrCancel));
     QCOMPARE(clicks, 0);
 }

@@ -3,7 +3,7 @@
 #include "ExtCtrls.h"
 #include "MessageBox.h"
 #include "StdCtrls.h"
-#include "VclTestUtil.h"
+#include "VclTesting.h"
 
 #include <QTest>
 #include <algorithm>
@@ -253,22 +253,22 @@ void TstDialogs::keys()
     QFETCH(QString, action);
     QFETCH(int, expected);
     std::unique_ptr<TForm> form(CreateMessageDialog(QStringLiteral("Pergunta"), mtConfirmation, buttons));
-    const int result = vcltest::runModal(form.get(), [&](QWidget *w) {
+    const int result = vcl::testing::runModal(form.get(), [&](QWidget *w) {
         if (action == QLatin1String("enter"))
-            vcltest::key(w, Qt::Key_Return);
+            vcl::testing::key(w, Qt::Key_Return);
         else if (action == QLatin1String("escape"))
-            vcltest::key(w, Qt::Key_Escape);
+            vcl::testing::key(w, Qt::Key_Escape);
         else if (action == QLatin1String("close"))
             w->close();
         else if (action == QLatin1String("altY"))
-            vcltest::key(w, Qt::Key_Y, Qt::AltModifier);
+            vcl::testing::key(w, Qt::Key_Y, Qt::AltModifier);
         else if (action == QLatin1String("altA"))
-            vcltest::key(w, Qt::Key_A, Qt::AltModifier);
+            vcl::testing::key(w, Qt::Key_A, Qt::AltModifier);
         else if (action == QLatin1String("letterI"))
-            vcltest::key(w, Qt::Key_I);
+            vcl::testing::key(w, Qt::Key_I);
         else if (action == QLatin1String("rightEnter")) {
-            vcltest::key(w, Qt::Key_Right);
-            vcltest::key(w, Qt::Key_Return);
+            vcl::testing::key(w, Qt::Key_Right);
+            vcl::testing::key(w, Qt::Key_Return);
         } else if (action == QLatin1String("clickClose"))
             QTest::mouseClick(button(form.get(), "Close")->Handle(), Qt::LeftButton);
     });
@@ -279,7 +279,7 @@ void TstDialogs::helpDoesNotClose()
 {
     std::unique_ptr<TForm> form(CreateMessageDialog(QStringLiteral("Ajuda?"), mtInformation, TMsgDlgButtons(mbOK | mbHelp)));
     bool openAfterHelp = false;
-    const int result = vcltest::runModal(form.get(), [&](QWidget *w) {
+    const int result = vcl::testing::runModal(form.get(), [&](QWidget *w) {
         QTest::mouseClick(button(form.get(), "Help")->Handle(), Qt::LeftButton);
         QTimer::singleShot(0, w, [&] {
             openAfterHelp = form->Modal();
@@ -364,9 +364,9 @@ void TstDialogs::messageBoxDriven()
         }
         title = w->windowTitle();
         if (action == QLatin1String("enter"))
-            vcltest::key(w, Qt::Key_Return);
+            vcl::testing::key(w, Qt::Key_Return);
         else if (action == QLatin1String("escape"))
-            vcltest::key(w, Qt::Key_Escape);
+            vcl::testing::key(w, Qt::Key_Escape);
         else
             w->close();
     });

@@ -2,7 +2,7 @@
 #include "Forms.h"
 #include "StdCtrls.h"
 #include "UITypes.h"
-#include "VclTestUtil.h"
+#include "VclTesting.h"
 
 #include <QEnterEvent>
 #include <QEventLoop>
@@ -142,7 +142,7 @@ void TstForms::modalResults()
     int clicks = 0;
     s.yes->OnClick = [&](classes::TComponent *) { ++clicks; };
     s.form->SetActiveControl(s.edit);
-    const int result = vcltest::runModal(s.form, [&](QWidget *w) {
+    const int result = vcl::testing::runModal(s.form, [&](QWidget *w) {
         if (action == QLatin1String("clickYes")) {
             QTest::mouseClick(s.yes->Handle(), Qt::LeftButton);
         } else if (action == QLatin1String("close")) {
@@ -185,7 +185,7 @@ void TstForms::closeQueryAndCloseAction()
         canClose = allow;
     };
     // Refused by OnCloseQuery, then allowed.
-    int result = vcltest::runModal(s.form, [&](QWidget *w) {
+    int result = vcl::testing::runModal(s.form, [&](QWidget *w) {
         w->close();
         QTimer::singleShot(0, w, [&, w] {
             stillOpen = s.form->Modal() && w->isVisible();
@@ -205,7 +205,7 @@ void TstForms::closeQueryAndCloseAction()
         if (closes == 1)
             action = caNone;
     };
-    result = vcltest::runModal(s.form, [&](QWidget *w) {
+    result = vcl::testing::runModal(s.form, [&](QWidget *w) {
         w->close();
         QTimer::singleShot(0, w, [&, w] {
             stillOpen = s.form->Modal();
@@ -222,7 +222,7 @@ void TstForms::closeActionFreeReleasesAfterModal()
     auto *form = new TForm(Application());
     QPointer<TForm> guard(form);
     form->OnClose = [](classes::TComponent *, TCloseAction &action) { action = caFree; };
-    const int result = vcltest::runModal(form, [](QWidget *w) { w->close(); });
+    const int result = vcl::testing::runModal(form, [](QWidget *w) { w->close(); });
     QCOMPARE(result, int(mrCancel));
     QVERIFY(guard); // still there when ShowModal returns
     QTRY_VERIFY(!guard);
@@ -243,7 +243,7 @@ void TstForms::showModalTwiceRaises()
 {
     SampleForm s;
     bool raised = false;
-    vcltest::runModal(s.form, [&](QWidget *) {
+    vcl::testing::runModal(s.form, [&](QWidget *) {
         try {
             s.form->ShowModal();
         } catch (const EInvalidOperation &) {
@@ -270,7 +270,7 @@ void TstForms::keyPreview()
     s.edit->OnKeyDown = [&](classes::TComponent *, word &key, TShiftState shift) {
         order << QStringLiteral("edit:%1:%2").arg(key).arg(shift.toInt());
     };
-    QVERIFY(vcltest::showActive(s.form));
+    QVERIFY(vcl::testing::showActive(s.form));
     s.edit->SetFocus();
     QTRY_VERIFY(s.edit->Focused());
     QTest::keyClick(s.edit->Handle(), Qt::Key_F3);
@@ -296,15 +296,15 @@ void TstForms::dialogKeysBeforeKeyDown()
     QList<word> seen;
     s.form->OnKeyDown = [&](classes::TComponent *, word &key, TShiftState) { seen << key; };
     // Esc with a cancel button and Enter with a default button never reach OnKeyDown.
-    int result = vcltest::runModal(s.form, [&](QWidget *) { QTest::keyClick(s.edit->Handle(), Qt::Key_Escape); });
+    int result = vcl::testing::runModal(s.form, [&](QWidget *) { QTest::keyClick(s.edit->Handle(), Qt::Key_Escape); });
     QCOMPARE(result, 3);
-    result = vcltest::runModal(s.form, [&](QWidget *) { QTest::keyClick(s.edit->Handle(), Qt::Key_Return); });
+    result = vcl::testing::runModal(s.form, [&](QWidget *) { QTest::keyClick(s.edit->Handle(), Qt::Key_Return); });
     QCOMPARE(result, int(mrOk));
     QVERIFY(seen.isEmpty());
     // Without them, the form's key handler gets the keys.
     s.cancel->SetCancel(false);
     s.ok->SetDefault(false);
-    result = vcltest::runModal(s.form, [&](QWidget *) {
+    result = vcl::testing::runModal(s.form, [&](QWidget *) {
         QTest::keyClick(s.edit->Handle(), Qt::Key_Escape);
         QTest::keyClick(s.edit->Handle(), Qt::Key_Return);
     });
@@ -312,7 +312,7 @@ void TstForms::dialogKeysBeforeKeyDown()
     QCOMPARE(seen, QList<word>({VK_ESCAPE, VK_RETURN}));
     // Tab never does.
     seen.clear();
-    QVERIFY(vcltest::showActive(s.form));
+    QVERIFY(vcl::testing::showActive(s.form));
     s.edit->SetFocus();
     QTRY_VERIFY(s.edit->Focused());
     QTest::keyClick(s.edit->Handle(), Qt::Key_Tab);
@@ -331,7 +331,7 @@ void TstForms::keyPressChangesCharacter()
         else
             key = key.toUpper();
     };
-    QVERIFY(vcltest::showActive(s.form));
+    QVERIFY(vcl::testing::showActive(s.form));
     s.edit->SetFocus();
     QTest::keyClicks(s.edit->Handle(), QStringLiteral("ab.x1"));
     QCOMPARE(s.edit->Text(), QStringLiteral("AB,1"));
@@ -360,7 +360,7 @@ void TstForms::tabOrderAndEnterExit()
     QCOMPARE(edits[0]->TabOrder(), 1);
     QCOMPARE(edits[3]->TabOrder(), 2);
     QCOMPARE(edits[1]->TabOrder(), 3);
-    QVERIFY(vcltest::showActive(&form));
+    QVERIFY(vcl::testing::showActive(&form));
     // The first control in Tab order has the focus when the form shows.
     QTRY_VERIFY(edits[2]->Focused());
     QCOMPARE(form.ActiveControl(), edits[2]);
@@ -381,7 +381,7 @@ void TstForms::tabOrderAndEnterExit()
 void TstForms::arrowsMoveBetweenButtons()
 {
     SampleForm s;
-    QVERIFY(vcltest::showActive(s.form));
+    QVERIFY(vcl::testing::showActive(s.form));
     s.ok->SetFocus();
     QTRY_VERIFY(s.ok->Focused());
     QTest::keyClick(s.ok->Handle(), Qt::Key_Right);
@@ -412,7 +412,7 @@ void TstForms::applicationOnMessage()
         if (msg.Message == WM_KEYDOWN && msg.WParam == 'Q')
             handled = true;
     };
-    QVERIFY(vcltest::showActive(s.form));
+    QVERIFY(vcl::testing::showActive(s.form));
     s.edit->SetFocus();
     QTRY_VERIFY(s.edit->Focused());
     QTest::keyClick(s.edit->Handle(), Qt::Key_Q);
@@ -436,7 +436,7 @@ void TstForms::screenFormsAndActiveForm()
     QCOMPARE(Screen()->FormCount(), before + 2);
     QCOMPARE(Screen()->Forms(before), a);
     QCOMPARE(Screen()->Forms(before + 1), b);
-    QVERIFY(vcltest::showActive(b));
+    QVERIFY(vcl::testing::showActive(b));
     QCOMPARE(Screen()->ActiveForm(), b);
     QVERIFY(b->Active());
     delete b;
@@ -617,7 +617,7 @@ void TstForms::showActivateAndWindowState()
     s.form->OnShow = [&](classes::TComponent *) { log << QStringLiteral("show"); };
     s.form->OnActivate = [&](classes::TComponent *) { log << QStringLiteral("activate"); };
     s.form->OnHide = [&](classes::TComponent *) { log << QStringLiteral("hide"); };
-    QVERIFY(vcltest::showActive(s.form));
+    QVERIFY(vcl::testing::showActive(s.form));
     QTRY_VERIFY(log.contains(QStringLiteral("activate")));
     s.form->SetWindowState(wsMinimized);
     QCOMPARE(s.form->WindowState(), wsMinimized);
@@ -675,7 +675,7 @@ void TstForms::exceptionInHandlerIsReported()
         reported = QString::fromUtf8(e->what());
     };
     s.yes->OnClick = [](classes::TComponent *) { throw rtl::EConvertError(QStringLiteral("'x' não é um número")); };
-    const int result = vcltest::runModal(s.form, [&](QWidget *) { QTest::mouseClick(s.yes->Handle(), Qt::LeftButton); });
+    const int result = vcl::testing::runModal(s.form, [&](QWidget *) { QTest::mouseClick(s.yes->Handle(), Qt::LeftButton); });
     // The button set the result before its handler failed; the loop went on.
     QCOMPARE(result, int(mrYes));
     QCOMPARE(reported, QStringLiteral("'x' não é um número"));
@@ -686,7 +686,7 @@ void TstForms::terminateEndsModalLoops()
 {
     // Last: the application stays terminated.
     SampleForm s;
-    const int result = vcltest::runModal(s.form, [](QWidget *) { Application()->Terminate(); });
+    const int result = vcl::testing::runModal(s.form, [](QWidget *) { Application()->Terminate(); });
     QCOMPARE(result, int(mrCancel));
     QVERIFY(Application()->Terminated());
 }

@@ -6,7 +6,7 @@
 #include "Forms.h"
 #include "Menus.h"
 #include "StdCtrls.h"
-#include "VclTestUtil.h"
+#include "VclTesting.h"
 
 #include <QTest>
 #include <memory>
@@ -167,13 +167,13 @@ private Q_SLOTS:
 void TstScreenshots::sampleForm()
 {
     auto form = ::sampleForm();
-    QVERIFY(vcltest::showActive(form.get()));
+    QVERIFY(vcl::testing::showActive(form.get()));
     QTest::qWait(50);
     const QImage picture = form->GrabWindow();
     QCOMPARE(picture.size(), QSize(form->Width(), form->Height()));
     // A grey form: the button face dominates.
     QVERIFY(share(picture, clBtnFace) > 0.4);
-    vcltest::screenshot(picture, QStringLiteral("vcl_sample_form"));
+    vcl::testing::screenshot(picture, QStringLiteral("vcl_sample_form"));
     form->Hide();
 }
 
@@ -200,14 +200,14 @@ void TstScreenshots::messageDialogs()
     QFETCH(QString, message);
     std::unique_ptr<TForm> form(CreateMessageDialog(message, TMsgDlgType(type), TMsgDlgButtons(buttons)));
     QImage picture;
-    vcltest::runModal(form.get(), [&](QWidget *) {
+    vcl::testing::runModal(form.get(), [&](QWidget *) {
         QTest::qWait(30);
         picture = form->GrabWindow();
         form->SetModalResult(mrOk);
     });
     QVERIFY(!picture.isNull());
     QVERIFY(share(picture, clBtnFace) > 0.4);
-    vcltest::screenshot(picture, QStringLiteral("vcl_message_%1").arg(QString::fromLatin1(QTest::currentDataTag())));
+    vcl::testing::screenshot(picture, QStringLiteral("vcl_message_%1").arg(QString::fromLatin1(QTest::currentDataTag())));
 }
 
 void TstScreenshots::bitBtnKinds()
@@ -234,7 +234,7 @@ void TstScreenshots::bitBtnKinds()
     QTest::qWait(30);
     const QImage picture = form.GrabWindow();
     QVERIFY(share(picture, clBtnFace) > 0.4);
-    vcltest::screenshot(picture, QStringLiteral("vcl_bitbtn_kinds"));
+    vcl::testing::screenshot(picture, QStringLiteral("vcl_bitbtn_kinds"));
     form.Hide();
 }
 

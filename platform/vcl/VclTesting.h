@@ -1,5 +1,12 @@
 #pragma once
-// Helpers for driving forms in the visual layer's tests.
+// Helpers for tests that drive forms (include from tests only: they need
+// Qt Test). A modal form is driven from a timer that acts on the modal
+// window once it is active; the test asserts after ShowModal returns:
+//
+//   const int result = vcl::testing::runModal(form, [&](QWidget *w) {
+//       vcl::testing::key(w, Qt::Key_Return);   // record and act only
+//   });
+//   QCOMPARE(result, vcl::mrOk);
 #include "Forms.h"
 
 #include <QApplication>
@@ -11,7 +18,7 @@
 #include <QWidget>
 #include <functional>
 
-namespace vcltest {
+namespace vcl::testing {
 
 /// Shows `form` modally and runs `act` on the modal widget once the form is
 /// active. `act` only records and acts; if the form is still open after it
@@ -85,4 +92,4 @@ inline QString screenshot(const QImage &image, const QString &name)
     return path;
 }
 
-} // namespace vcltest
+} // namespace vcl::testing
