@@ -639,7 +639,7 @@ TWinControl::~TWinControl()
     // The controls placed on this one go with it.
     while (!m_controls.isEmpty()) {
         TControl *c = m_controls.takeLast();
-        m_tabList.removeOne(static_cast<TWinControl *>(c));
+        m_tabList.removeIf([c](const TWinControl *w) { return static_cast<const TControl *>(w) == c; });
         c->m_parent = nullptr;
         delete c;
     }
