@@ -986,6 +986,28 @@ void TWinControl::Loaded()
 
 bool TWinControl::WidgetEvent(QEvent *event)
 {
+    if (event->type() == QEvent::Paint && ControlStyle().testFlag(csPaintWindow)) {
+        if (!m_windowCanvas)
+            m_windowCanvas = std::make_unique<TCanvas>();
+        bool painted = false;
+        {
+            QPainter painter(m_widget);
+            const QRect clip = static_cast<QPaintEvent *>(event)->rect();
+            painter.setClipRect(clip);
+            m_windowCanvas->Font()->Assign(Font());
+            m_windowCanvas->Brush()->SetColor(Color());
+            m_windowCanvas->BeginPaint(&painter, detail::fromQRect(clip));
+            try {
+                painted = PaintWindow(m_windowCanvas.get());
+            } catch (...) {
+                m_windowCanvas->EndPaint();
+                throw;
+            }
+            m_windowCanvas->EndPaint();
+        }
+        if (painted)
+            return true;
+    }
     if (event->type() == QEvent::FocusIn) {
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
         if (reason != Qt::PopupFocusReason && reason != Qt::MenuBarFocusReason)

@@ -32,7 +32,8 @@ class Dispatch;
 /// What a control does by itself.
 enum TControlStyleFlag {
     csAcceptsControls = 0x1, csCaptureMouse = 0x2, csClickEvents = 0x4, csSetCaption = 0x8,
-    csOpaque = 0x10, csDoubleClicks = 0x20, csReplicatable = 0x40
+    csOpaque = 0x10, csDoubleClicks = 0x20, csReplicatable = 0x40,
+    csPaintWindow = 0x80 ///< a windowed control's PaintWindow is called
 };
 Q_DECLARE_FLAGS(TControlStyle, TControlStyleFlag)
 
@@ -344,6 +345,11 @@ protected:
     void FontChanged() override;
     void ColorChanged() override;
     void SetFocusable(bool focusable);
+    /// Painting of a windowed control with csPaintWindow in its style, in
+    /// place of its standard look when it returns true (a date edit that
+    /// shows its own text while not focused). The canvas is valid only
+    /// during the call.
+    virtual bool PaintWindow(TCanvas *canvas) { return false; }
 
 private:
     friend class TControl;
@@ -355,6 +361,7 @@ private:
 
     QList<TControl *> m_controls;
     QList<TWinControl *> m_tabList;
+    std::unique_ptr<TCanvas> m_windowCanvas;
     bool m_tabStop = false;
     bool m_focusable = false;
     bool m_aligning = false;

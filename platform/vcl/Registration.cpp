@@ -21,7 +21,7 @@ const bool registered = [] {
             &vcl::TWinControl::staticMetaObject, &vcl::TGraphicControl::staticMetaObject,
             &vcl::TCustomControl::staticMetaObject, &vcl::TForm::staticMetaObject,
             &vcl::TMessageForm::staticMetaObject, &vcl::TLabel::staticMetaObject,
-            &vcl::TStaticText::staticMetaObject, &vcl::TEdit::staticMetaObject,
+            &vcl::TStaticText::staticMetaObject, &vcl::TEdit::staticMetaObject, &vcl::TMemo::staticMetaObject,
             &vcl::TButton::staticMetaObject, &vcl::TCheckBox::staticMetaObject,
             &vcl::TRadioButton::staticMetaObject, &vcl::TPanel::staticMetaObject,
             &vcl::TImage::staticMetaObject, &vcl::TTimer::staticMetaObject,

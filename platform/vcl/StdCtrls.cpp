@@ -10,6 +10,8 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QPaintEvent>
+#include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -409,6 +411,17 @@ void TCustomEdit::SetSelText(const QString &text) { LineEdit()->insert(convertCa
 
 void TCustomEdit::SelectAll() { LineEdit()->selectAll(); }
 
+void TCustomEdit::SetTextMargins(int left, int top, int right, int bottom)
+{
+    LineEdit()->setTextMargins(left, top, right, bottom);
+}
+
+TRect TCustomEdit::TextMargins() const
+{
+    const QMargins m = LineEdit()->textMargins();
+    return Rect(m.left(), m.top(), m.right(), m.bottom());
+}
+
 void TCustomEdit::ClearSelection()
 {
     if (LineEdit()->hasSelectedText())
@@ -468,6 +481,126 @@ bool TCustomEdit::BindEvent(const QString &event, QObject *target, const QByteAr
 }
 
 TEdit::TEdit(classes::TComponent *owner) : TCustomEdit(owner) {}
+
+// --- TMemo -------------------------------------------------------------------
+
+TMemo::TMemo(classes::TComponent *owner) : TWinControl(owner, new QPlainTextEdit, true)
+{
+    QPlainTextEdit *e = editor();
+    e->document()->setDocumentMargin(2);
+    e->setTabChangesFocus(true);
+    e->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    e->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    SetScrollBars(ssNone);
+    SetParentColor(false);
+    SetColor(clWindow);
+    QObject::connect(e, &QPlainTextEdit::textChanged, this, [this] {
+        if (OnChange)
+            guarded([this] { OnChange(this); });
+    });
+    SetBounds(0, 0, 185, 89);
+}
+
+QPlainTextEdit *TMemo::editor() const { return static_cast<QPlainTextEdit *>(m_widget); }
+
+QString TMemo::GetText() const { return editor()->toPlainText(); }
+
+void TMemo::SetTextValue(const QString &text)
+{
+    editor()->setPlainText(detail::normalizeBreaks(text));
+}
+
+QStringList TMemo::Lines() const
+{
+    const QString text = GetText();
+    if (text.isEmpty())
+        return {};
+    return text.split(QLatin1Char('\n'));
+}
+
+void TMemo::SetLines(const QStringList &lines) { SetText(lines.join(QLatin1Char('\n'))); }
+
+void TMemo::Add(const QString &line)
+{
+    QStringList lines = Lines();
+    lines << line;
+    SetLines(lines);
+}
+
+void TMemo::Clear() { SetText(QString()); }
+
+bool TMemo::ReadOnly() const { return editor()->isReadOnly(); }
+
+void TMemo::SetReadOnly(bool readOnly) { editor()->setReadOnly(readOnly); }
+
+void TMemo::SetScrollBars(TScrollStyle style)
+{
+    m_scrollBars = style;
+    const bool h = style == ssHorizontal || style == ssBoth;
+    const bool v = style == ssVertical || style == ssBoth;
+    editor()->setHorizontalScrollBarPolicy(h ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    editor()->setVerticalScrollBarPolicy(v ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+}
+
+void TMemo::SetWantTabs(bool want)
+{
+    m_wantTabs = want;
+    editor()->setTabChangesFocus(!want);
+}
+
+void TMemo::SetWordWrap(bool wordWrap)
+{
+    m_wordWrap = wordWrap;
+    editor()->setLineWrapMode(wordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+}
+
+QStringList TMemo::WrappedLines() const
+{
+    const QStringList lines = Lines();
+    if (!m_wordWrap)
+        return lines;
+    const int margins = 2 * int(editor()->document()->documentMargin()) + 2 * editor()->frameWidth();
+    const int width = qMax(1, Width() - margins);
+    const QFont f = Font()->ToQFont();
+    QStringList out;
+    for (const QString &line : lines)
+        out << detail::layoutLines(f, line, width, true, false);
+    return out;
+}
+
+bool TMemo::WantsKey(word key, TShiftState) const
+{
+    switch (key) {
+    case VK_RETURN: return m_wantReturns;
+    case VK_TAB: return m_wantTabs;
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_UP:
+    case VK_DOWN:
+    case VK_HOME:
+    case VK_END: return true;
+    default: return false;
+    }
+}
+
+void TMemo::ApplyAppearance()
+{
+    TWinControl::ApplyAppearance();
+    QPalette pal = m_widget->palette();
+    const QColor bg = ColorToQColor(Color());
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        pal.setColor(g, QPalette::Base, bg);
+    m_widget->setPalette(pal);
+}
+
+bool TMemo::BindEvent(const QString &event, QObject *target, const QByteArray &method)
+{
+    if (detail::bindIf(event, "OnChange", OnChange, target, method)) {
+        RememberEvent(event, method);
+        return true;
+    }
+    return TWinControl::BindEvent(event, target, method);
+}
 
 // --- TButton -----------------------------------------------------------------
 

@@ -7,6 +7,7 @@
 #include <QPointer>
 
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QAbstractButton;
 
@@ -173,6 +174,10 @@ public:
     void SetSelText(const QString &text);
     void SelectAll();
     void ClearSelection();
+    /// Room kept free around the text inside the border (an embedded button
+    /// at the right edge, for instance).
+    void SetTextMargins(int left, int top, int right, int bottom);
+    TRect TextMargins() const;
     void Clear() { SetText(QString()); }
 
     TNotifyEvent OnChange;
@@ -216,6 +221,65 @@ class QVUTEIS_EXPORT TEdit : public TCustomEdit {
 
 public:
     Q_INVOKABLE explicit TEdit(classes::TComponent *owner = nullptr);
+};
+
+/// A multi-line edit. Lines are its text, a line break between each two.
+class QVUTEIS_EXPORT TMemo : public TWinControl {
+    Q_OBJECT
+    Q_PROPERTY(QStringList Lines READ Lines WRITE SetLines)
+    Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
+    Q_PROPERTY(vcl::TScrollStyle ScrollBars READ ScrollBars WRITE SetScrollBars)
+    Q_PROPERTY(bool WantReturns READ WantReturns WRITE SetWantReturns)
+    Q_PROPERTY(bool WantTabs READ WantTabs WRITE SetWantTabs)
+    Q_PROPERTY(bool WordWrap READ WordWrap WRITE SetWordWrap)
+    Q_CLASSINFO("Default.Color", "clWindow")
+    Q_CLASSINFO("Default.ParentColor", "False")
+    Q_CLASSINFO("Default.ReadOnly", "False")
+    Q_CLASSINFO("Default.ScrollBars", "ssNone")
+    Q_CLASSINFO("Default.WantReturns", "True")
+    Q_CLASSINFO("Default.WantTabs", "False")
+    Q_CLASSINFO("Default.WordWrap", "True")
+    Q_CLASSINFO("Event.OnChange", "TNotifyEvent")
+
+public:
+    Q_INVOKABLE explicit TMemo(classes::TComponent *owner = nullptr);
+
+    QStringList Lines() const;
+    void SetLines(const QStringList &lines);
+    /// Appends a line.
+    void Add(const QString &line);
+    void Clear();
+    bool ReadOnly() const;
+    void SetReadOnly(bool readOnly);
+    TScrollStyle ScrollBars() const { return m_scrollBars; }
+    void SetScrollBars(TScrollStyle style);
+    bool WantReturns() const { return m_wantReturns; }
+    void SetWantReturns(bool want) { m_wantReturns = want; }
+    bool WantTabs() const { return m_wantTabs; }
+    void SetWantTabs(bool want);
+    bool WordWrap() const { return m_wordWrap; }
+    void SetWordWrap(bool wordWrap);
+    /// The lines as the memo breaks them at its width with WordWrap (a
+    /// word wider than the width stays whole), each explicit line at least
+    /// one.
+    QStringList WrappedLines() const;
+
+    TNotifyEvent OnChange;
+    bool BindEvent(const QString &event, QObject *target, const QByteArray &method) override;
+
+protected:
+    QString GetText() const override;
+    void SetTextValue(const QString &text) override;
+    void TextChanged() override {}
+    bool WantsKey(word key, TShiftState shift) const override;
+    void ApplyAppearance() override;
+
+private:
+    QPlainTextEdit *editor() const;
+    TScrollStyle m_scrollBars = ssNone;
+    bool m_wantReturns = true;
+    bool m_wantTabs = false;
+    bool m_wordWrap = true;
 };
 
 /// A push button. Clicking it sets its form's ModalResult to the button's

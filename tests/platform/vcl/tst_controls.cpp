@@ -18,6 +18,24 @@ using namespace vcl;
 
 namespace {
 
+/// An edit that paints itself while it has no focus.
+class TOwnPaintEdit : public TEdit {
+public:
+    explicit TOwnPaintEdit(classes::TComponent *owner) : TEdit(owner) { SetControlStyle(ControlStyle() | csPaintWindow); }
+    int paints = 0;
+
+protected:
+    bool PaintWindow(TCanvas *canvas) override
+    {
+        ++paints;
+        if (Focused())
+            return false;
+        canvas->Brush()->SetColor(clYellow);
+        canvas->FillRect(ClientRect());
+        return true;
+    }
+};
+
 TRect rectOf(const TControl *c) { return c->BoundsRect(); }
 
 QString str(const TRect &r) { return QStringLiteral("%1,%2,%3,%4").arg(r.Left).arg(r.Top).arg(r.Width()).arg(r.Height()); }
@@ -39,6 +57,8 @@ private Q_SLOTS:
     void labelAcceleratorFocuses();
     void editProperties();
     void editAutoSelect();
+    void editPaintWindowAndMargins();
+    void memo();
     void bitBtnKinds_data();
     void bitBtnKinds();
     void bitBtnKindAfterChanges();
@@ -401,6 +421,65 @@ void TstControls::editAutoSelect()
     QCOMPARE(b->SelLength(), 0);
     QCOMPARE(b->SelStart(), 3);
     form.Hide();
+}
+
+void TstControls::editPaintWindowAndMargins()
+{
+    TForm form(Application());
+    auto *edit = new TOwnPaintEdit(&form);
+    edit->SetParent(&form);
+    form.Show();
+    const QImage picture = edit->Handle()->grab().toImage();
+    QVERIFY(edit->paints >= 1);
+    QCOMPARE(QColor(picture.pixel(10, 10)), QColor(255, 255, 0));
+    edit->SetTextMargins(0, 0, 18, 0);
+    QCOMPARE(edit->TextMargins(), Rect(0, 0, 18, 0));
+    form.Hide();
+}
+
+void TstControls::memo()
+{
+    TForm form(Application());
+    auto *memo = new TMemo(&form);
+    memo->SetParent(&form);
+    memo->SetBounds(0, 0, 461, 100);
+    int changes = 0;
+    memo->OnChange = [&](classes::TComponent *) { ++changes; };
+    memo->SetLines({QStringLiteral("001 - PADARIA"), QStringLiteral("002 - MERCADO")});
+    QCOMPARE(changes, 1);
+    QCOMPARE(memo->Lines().size(), 2);
+    memo->Add(QStringLiteral("003 - ") + QString(QStringLiteral("NOME MUITO COMPRIDO ")).repeated(8).trimmed());
+    QCOMPARE(memo->Lines().size(), 3);
+    const QStringList wrapped = memo->WrappedLines();
+    QVERIFY(wrapped.size() >= 4);
+    QCOMPARE(wrapped.first(), QStringLiteral("001 - PADARIA"));
+    QVERIFY(wrapped[2].startsWith(QLatin1String("003 - NOME")));
+    QCOMPARE(QStringList(wrapped.mid(2)).join(QLatin1Char(' ')), memo->Lines()[2]);
+    memo->SetWordWrap(false);
+    QCOMPARE(memo->WrappedLines().size(), 3);
+    memo->SetText(QStringLiteral("a\r\nb"));
+    QCOMPARE(memo->Lines(), QStringList({"a", "b"}));
+    // Enter is the memo's own unless WantReturns is off.
+    auto *ok = new TButton(&form);
+    ok->SetParent(&form);
+    ok->SetTop(120);
+    ok->SetDefault(true);
+    ok->SetModalResult(mrOk);
+    memo->Clear();
+    int result = vcl::testing::runModal(&form, [&](QWidget *) {
+        memo->SetFocus();
+        QTest::keyClicks(memo->Handle(), QStringLiteral("x"));
+        QTest::keyClick(memo->Handle(), Qt::Key_Return);
+        QTest::keyClicks(memo->Handle(), QStringLiteral("y"));
+    });
+    QCOMPARE(result, -1);
+    QCOMPARE(memo->Lines(), QStringList({"x", "y"}));
+    memo->SetWantReturns(false);
+    result = vcl::testing::runModal(&form, [&](QWidget *) {
+        memo->SetFocus();
+        QTest::keyClick(memo->Handle(), Qt::Key_Return);
+    });
+    QCOMPARE(result, int(mrOk));
 }
 
 void TstControls::bitBtnKinds_data()
