@@ -27,19 +27,19 @@ std::function<void(Args...)> MakeHandler(QObject *target, const QByteArray &meth
     return classes::MakeEventHandler<Args...>(target, method);
 }
 #else
-struct ParamSpec {
+struct ParamType {
     QMetaType type;
     bool byReference;
 };
 
-template <class T> ParamSpec paramSpec()
+template <class T> ParamType paramType()
 {
     using U = std::remove_cvref_t<T>;
     constexpr bool ref = std::is_lvalue_reference_v<T> && !std::is_const_v<std::remove_reference_t<T>>;
-    return ParamSpec{QMetaType::fromType<U>(), ref};
+    return ParamType{QMetaType::fromType<U>(), ref};
 }
 
-inline int findHandler(const QObject *target, const QByteArray &name, std::initializer_list<ParamSpec> params)
+inline int findHandler(const QObject *target, const QByteArray &name, std::initializer_list<ParamType> params)
 {
     const QMetaObject *mo = target->metaObject();
     for (int i = mo->methodCount() - 1; i >= 0; --i) {
@@ -48,12 +48,12 @@ inline int findHandler(const QObject *target, const QByteArray &name, std::initi
             continue;
         bool fits = true;
         int p = 0;
-        for (const ParamSpec &spec : params) {
+        for (const ParamType &want : params) {
             const bool ref = m.parameterTypeName(p).endsWith('&');
             // Qt keeps no type for a reference parameter: its spelling is all there is.
             const QMetaType type = m.parameterMetaType(p);
-            const bool sameType = type == spec.type || (ref && !type.isValid());
-            if (!sameType || ref != spec.byReference)
+            const bool sameType = type == want.type || (ref && !type.isValid());
+            if (!sameType || ref != want.byReference)
                 fits = false;
             ++p;
         }
@@ -69,7 +69,7 @@ std::function<void(Args...)> MakeHandler(QObject *target, const QByteArray &meth
 {
     if (!target || method.isEmpty())
         return {};
-    const int index = findHandler(target, method, {paramSpec<Args>()...});
+    const int index = findHandler(target, method, {paramType<Args>()...});
     QPointer<QObject> guard(target);
     return [guard, index](Args... args) {
         if (QObject *t = guard.data()) {

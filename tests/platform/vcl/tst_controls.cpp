@@ -108,9 +108,9 @@ void TstControls::align()
     parent->SetBounds(0, 0, 200, 100);
     parent->SetLoading(true);
     QList<TControl *> made;
-    for (const QString &spec : children) {
-        const QString kind = spec.section(QLatin1Char(':'), 0, 0);
-        const QStringList n = spec.section(QLatin1Char(':'), 1).split(QLatin1Char(','));
+    for (const QString &entry : children) {
+        const QString kind = entry.section(QLatin1Char(':'), 0, 0);
+        const QStringList n = entry.section(QLatin1Char(':'), 1).split(QLatin1Char(','));
         auto *c = new TPanel(&form);
         c->SetBounds(n[0].toInt(), n[1].toInt(), n[2].toInt(), n[3].toInt());
         if (kind == QLatin1String("hiddentop")) {
