@@ -247,6 +247,12 @@ bool Dispatch::keyEvent(QObject *receiver, QKeyEvent *e)
             return swallow(e);
     }
 
+    // Alt+F4 is the window's close command.
+    if (form && formGuard && key == VK_F4 && shift == TShiftState(ssAlt)) {
+        form->Close();
+        return swallow(e);
+    }
+
     if (form && formGuard && text.size() == 1 && text[0].isPrint() && !shift.testFlag(ssCtrl)
         && (shift.testFlag(ssAlt) || !wc->WantsChars())) {
         if (form->DialogChar(text[0].toUpper()))

@@ -132,6 +132,7 @@ void TstForms::modalResults_data()
     QTest::newRow("plain letter on a focused button is an accelerator") << "letterM" << int(mrYes);
     QTest::newRow("button with ModalResult 0 does not close") << "clickZero" << -1;
     QTest::newRow("Ctrl+Enter does not press default") << "ctrlEnter" << -1;
+    QTest::newRow("Alt+F4 is the close command") << "altF4" << int(mrCancel);
 }
 
 void TstForms::modalResults()
@@ -164,6 +165,8 @@ void TstForms::modalResults()
         } else if (action == QLatin1String("clickZero")) {
             s.yes->SetModalResult(0);
             QTest::mouseClick(s.yes->Handle(), Qt::LeftButton);
+        } else if (action == QLatin1String("altF4")) {
+            QTest::keyClick(s.edit->Handle(), Qt::Key_F4, Qt::AltModifier);
         } else if (action == QLatin1String("ctrlEnter")) {
             QTest::keyClick(s.edit->Handle(), Qt::Key_Return, Qt::ControlModifier);
         }
