@@ -39,6 +39,9 @@ static bool paramFits(const QMetaMethod &m, int i, const detail::EventParam &p)
     QMetaType t;
     if (isRef) {
         typeName.chop(1);
+        // Types not yet registered by name are matched by their spelling.
+        if (QMetaObject::normalizedType(typeName.constData()) == QByteArray(p.type.name()))
+            return true;
         t = QMetaType::fromName(typeName);
     } else {
         t = m.parameterMetaType(i);

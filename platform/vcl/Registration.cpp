@@ -7,7 +7,6 @@
 #include "Menus.h"
 #include "StdCtrls.h"
 
-#if __has_include("ClassRegistry.h") && __has_include("FormDescription.h")
 #include "ClassRegistry.h"
 #include "FormDescription.h"
 
@@ -29,6 +28,9 @@ const bool registered = [] {
             &vcl::TMainMenu::staticMetaObject, &vcl::TPopupMenu::staticMetaObject,
             &vcl::TMenuItem::staticMetaObject,
         });
+        // Slots spell these aliases; reference parameters are matched by name.
+        QMetaType::registerNormalizedTypedef("vcl::word", QMetaType::fromType<vcl::word>());
+        QMetaType::registerNormalizedTypedef("vcl::TShiftState", QMetaType::fromType<vcl::TShiftState>());
         classes::RegisterIntegerIdents(QStringLiteral("TColor"), vcl::ColorIdents());
         classes::RegisterIntegerIdents(QStringLiteral("TCursor"), vcl::CursorIdents());
     } catch (const std::exception &e) {
@@ -39,4 +41,3 @@ const bool registered = [] {
 }();
 
 } // namespace
-#endif
