@@ -95,9 +95,9 @@ private:
         QElapsedTimer t;
         t.start();
         qputenv("DISPLAY", m_display);
-        while (!os::FindWindowByClass(name) && t.elapsed() < 10000)
+        while (!os::FindWindowByClass(name) && t.elapsed() < 20000 && p.state() == QProcess::Running)
             QTest::qWait(50);
-        QVERIFY(os::FindWindowByClass(name));
+        QVERIFY2(os::FindWindowByClass(name), p.readAllStandardError().constData());
     }
 
 private Q_SLOTS:
