@@ -1,0 +1,42 @@
+// Registers the layer's classes and named integer values for form
+// descriptions, where the description reader is part of the build.
+#include "Buttons.h"
+#include "Dialogs.h"
+#include "ExtCtrls.h"
+#include "Forms.h"
+#include "Menus.h"
+#include "StdCtrls.h"
+
+#if __has_include("ClassRegistry.h") && __has_include("FormDescription.h")
+#include "ClassRegistry.h"
+#include "FormDescription.h"
+
+#include <QDebug>
+
+namespace {
+
+const bool registered = [] {
+    try {
+        classes::RegisterClasses({
+            &vcl::TWinControl::staticMetaObject, &vcl::TGraphicControl::staticMetaObject,
+            &vcl::TCustomControl::staticMetaObject, &vcl::TForm::staticMetaObject,
+            &vcl::TMessageForm::staticMetaObject, &vcl::TLabel::staticMetaObject,
+            &vcl::TStaticText::staticMetaObject, &vcl::TEdit::staticMetaObject,
+            &vcl::TButton::staticMetaObject, &vcl::TCheckBox::staticMetaObject,
+            &vcl::TRadioButton::staticMetaObject, &vcl::TPanel::staticMetaObject,
+            &vcl::TImage::staticMetaObject, &vcl::TTimer::staticMetaObject,
+            &vcl::TBitBtn::staticMetaObject, &vcl::TSpeedButton::staticMetaObject,
+            &vcl::TMainMenu::staticMetaObject, &vcl::TPopupMenu::staticMetaObject,
+            &vcl::TMenuItem::staticMetaObject,
+        });
+        classes::RegisterIntegerIdents(QStringLiteral("TColor"), vcl::ColorIdents());
+        classes::RegisterIntegerIdents(QStringLiteral("TCursor"), vcl::CursorIdents());
+    } catch (const std::exception &e) {
+        qWarning("vcl: class registration failed: %s", e.what());
+        return false;
+    }
+    return true;
+}();
+
+} // namespace
+#endif
