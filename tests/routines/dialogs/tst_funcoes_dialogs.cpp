@@ -665,8 +665,13 @@ void TstFuncoesDialogs::showMessageForm()
     QVERIFY(b->Default());
     QCOMPARE(b->ModalResult(), mrOk);
     QVERIFY(!b->Glyph()->Empty());
-    QVERIFY(b->OnClick);
-    QVERIFY(form->OnActivate);
+    QCOMPARE(b->EventMethod(QStringLiteral("OnClick")), QByteArray("qBotaoClick"));
+    QCOMPARE(form->EventMethod(QStringLiteral("OnActivate")), QByteArray("FormActivate"));
+    QCOMPARE(form->EventMethod(QStringLiteral("OnCreate")), QByteArray("FormCreate"));
+    // qBotaoClick gives 1 by itself.
+    b->SetModalResult(mrNone);
+    b->Click();
+    QCOMPARE(form->ModalResult(), mrOk);
     delete form.data();
 }
 
