@@ -1,7 +1,6 @@
 #include "qBotoes.h"
 
 #include "ClassRegistry.h"
-#include "PresetGlyph_p.h"
 #include "Units.h"
 
 #include <climits>
@@ -85,7 +84,7 @@ void TqBitBtn::GravaKindPersonalizado(TKindPersonalizado value)
     SetNumGlyphs(1);
     vcl::TBitBtn::SetModalResult(vcl::mrNone);
     const Preset &p = kPresets[value];
-    qvbuttons::LoadPresetGlyph(Glyph(), QString::fromLatin1(p.glyph));
+    Glyph()->LoadFromResourceName(QString::fromLatin1(p.glyph));
     if (p.caption)
         SetAntCaption(QString::fromUtf16(p.caption));
     if (p.hint)

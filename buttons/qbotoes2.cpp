@@ -1,7 +1,6 @@
 #include "qbotoes2.h"
 
 #include "ClassRegistry.h"
-#include "PresetGlyph_p.h"
 #include "Units.h"
 
 #include <climits>
@@ -85,7 +84,7 @@ void TqBitBtn2::GravaKindPersonalizado(TKindPersonalizado value)
     vcl::TBitBtn::SetModalResult(vcl::mrNone);
     if (value != qCustom) {
         const Preset &p = kPresets[value];
-        qvbuttons::LoadPresetGlyph(Glyph(), QString::fromLatin1(p.glyph));
+        Glyph()->LoadFromResourceName(QString::fromLatin1(p.glyph));
         if (p.caption)
             SetAntCaption(QString::fromUtf16(p.caption));
         if (p.hint)

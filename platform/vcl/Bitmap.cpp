@@ -1,5 +1,7 @@
 #include "Bitmap.h"
 
+#include "PackageResources.h"
+
 #include "Canvas.h"
 #include "Exceptions.h"
 
@@ -48,6 +50,10 @@ QString findBitmapResource(const QString &name)
 {
     if (name.isEmpty())
         return {};
+    // The package's own bitmaps first, then an application's under :/bitmaps/.
+    const QString packaged = classes::PackageResourcePath(QStringLiteral("bitmaps"), name, QStringLiteral(".bmp"));
+    if (!packaged.isEmpty())
+        return packaged;
     const QString base = QStringLiteral(":/bitmaps/");
     for (const QString &candidate : {name, name + QStringLiteral(".bmp"), name + QStringLiteral(".BMP")})
         if (QFile::exists(base + candidate))

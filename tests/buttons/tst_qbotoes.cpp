@@ -5,7 +5,6 @@
 #include "FormDescription.h"
 #include "Forms.h"
 #include "PackageResources.h"
-#include "PresetGlyph_p.h"
 #include "StdCtrls.h"
 #include "Units.h"
 #include "VclTesting.h"
@@ -369,15 +368,15 @@ void TstQBotoes::presets()
 void TstQBotoes::presetGlyphLoader()
 {
     vcl::TBitmap glyph;
-    qvbuttons::LoadPresetGlyph(&glyph, QStringLiteral("QINCLUIR"));
+    glyph.LoadFromResourceName(QStringLiteral("QINCLUIR"));
     QCOMPARE(argb(glyph.Image()), resourceImage(QStringLiteral("qIncluir")));
-    qvbuttons::LoadPresetGlyph(&glyph, QStringLiteral("qconfig_impressora2"));
+    glyph.LoadFromResourceName(QStringLiteral("qconfig_impressora2"));
     QCOMPARE(argb(glyph.Image()), resourceImage(QStringLiteral("qCONFIG_IMPRESSORA2")));
     // A bitmap that is not there leaves the glyph empty, silently.
-    qvbuttons::LoadPresetGlyph(&glyph, QStringLiteral("qNaoExiste"));
+    glyph.LoadFromResourceName(QStringLiteral("qNaoExiste"));
     QVERIFY(glyph.Empty());
     glyph.SetImage(smallGlyph(Qt::blue));
-    qvbuttons::LoadPresetGlyph(&glyph, QStringLiteral("../bitmaps/qIncluir"));
+    glyph.LoadFromResourceName(QStringLiteral("../bitmaps/qIncluir"));
     QVERIFY(glyph.Empty());
 }
 
