@@ -213,9 +213,13 @@ void DbfFile::readHeader()
     } catch (const rtl::Exception &e) {
         damaged(QStringLiteral("code page %1 is not available").arg(page));
     }
+    // Records are written before the count that includes them, so a count
+    // beyond the file's records means the file was cut or the header is wrong.
     const uint32_t headerCount = le32(h + 4);
     const int64_t room = (size - m_headerLength) / m_recordLength;
-    m_recordCount = uint32_t(std::min<int64_t>(headerCount, std::max<int64_t>(room, 0)));
+    if (int64_t(headerCount) > room)
+        damaged(QStringLiteral("the header counts %1 records but the file holds %2").arg(headerCount).arg(room));
+    m_recordCount = headerCount;
     m_cacheCount = 0;
 }
 
@@ -239,7 +243,9 @@ uint32_t DbfFile::RefreshRecordCount()
     uint8_t c[4];
     m_file->ReadExact(4, c, 4, "the record count");
     const int64_t room = (m_file->Size() - m_headerLength) / m_recordLength;
-    const uint32_t count = uint32_t(std::min<int64_t>(le32(c), std::max<int64_t>(room, 0)));
+    if (int64_t(le32(c)) > room)
+        damaged(QStringLiteral("the header counts %1 records but the file holds %2").arg(le32(c)).arg(room));
+    const uint32_t count = le32(c);
     if (count != m_recordCount)
         m_cacheCount = 0;
     m_recordCount = count;
