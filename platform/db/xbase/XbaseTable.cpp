@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
+#include <algorithm>
 #include <cstring>
 
 namespace db::xbase {
@@ -349,6 +351,15 @@ void CreateFoxProTable(const QString &fileName, const TFieldDefs &fieldDefs, con
         recordLength += f.Length;
         fields.push_back(f);
     }
+    // Visual FoxPro keeps memo block numbers as 4-byte integers.
+    if (vfp) {
+        recordLength = 1;
+        for (DbfField &f : fields) {
+            if (f.IsMemo())
+                f.Length = 4;
+            recordLength += f.Length;
+        }
+    }
     if (recordLength > 65500)
         throw EDatabaseError(QStringLiteral("Records of %1 bytes are too long").arg(recordLength));
     // Key expressions are checked before any file is touched.
@@ -365,17 +376,18 @@ void CreateFoxProTable(const QString &fileName, const TFieldDefs &fieldDefs, con
     const QString dir = fi.absolutePath();
     const QString base = fi.completeBaseName();
     const bool lower = !fi.suffix().isEmpty() && fi.suffix().at(0).isLower();
-    auto companion = [&](const char *ext) {
+    auto companionName = [&](const char *ext) {
         const QString e = QString::fromLatin1(ext);
-        return dir + QLatin1Char('/') + base + QLatin1Char('.') + (lower ? e.toLower() : e);
+        return base + QLatin1Char('.') + (lower ? e.toLower() : e);
     };
-    // Replace the table and every companion file of that name.
-    for (const char *ext : {".CDX", ".FPT", ".DBT", ".MDX"}) {
-        const QString old = FindFileNoCase(dir, base + QLatin1String(ext));
-        if (!old.isEmpty() && !QFile::remove(old))
-            throw EDatabaseError(QStringLiteral("Cannot replace %1").arg(old));
-    }
-
+    if (!QFileInfo(dir).isDir())
+        throw EDatabaseError(QStringLiteral("Directory does not exist: %1").arg(dir));
+    // The new files are built aside and moved in only when complete, so a
+    // definition the engine rejects leaves the old table as it was.
+    QTemporaryDir work(dir + QStringLiteral("/.create-XXXXXX"));
+    if (!work.isValid())
+        throw EDatabaseError(QStringLiteral("Cannot create table %1: no temporary folder in %2").arg(fileName, dir));
+    const QString newDbf = work.filePath(fi.fileName());
     const uint8_t version = vfp ? 0x30 : memo ? 0xF5 : 0x03;
     uint8_t flags = 0;
     if (!tags.empty())
@@ -386,17 +398,36 @@ void CreateFoxProTable(const QString &fileName, const TFieldDefs &fieldDefs, con
     QByteArray header = DbfFile::BuildHeader(version, flags, mark, fields, 0);
     header.append('\x1A');
     {
-        QFile f(fileName);
+        QFile f(newDbf);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(header) != header.size())
             throw EDatabaseError(QStringLiteral("Cannot create table %1: %2").arg(fileName, f.errorString()));
     }
-    if (memo)
-        MemoFile::Create(companion("FPT"), MemoFile::Fpt, 64);
+    QStringList made{fi.fileName()};
+    if (memo) {
+        MemoFile::Create(work.filePath(companionName("FPT")), MemoFile::Fpt, 64);
+        made << companionName("FPT");
+    }
     if (!tags.empty()) {
-        CdxIndex::CreateEmpty(companion("CDX"));
-        XbaseTable table(fileName, XbaseTable::Options{false, true});
+        CdxIndex::CreateEmpty(work.filePath(companionName("CDX")));
+        made << companionName("CDX");
+        XbaseTable table(newDbf, XbaseTable::Options{false, true});
         for (const auto &t : tags)
             table.AddTag(std::get<0>(t), std::get<1>(t), std::get<2>(t), std::get<3>(t), std::get<4>(t));
+    }
+    // Replace the table and every companion file of that name.
+    const QString oldDbf = FindFileNoCase(dir, fi.fileName());
+    if (!oldDbf.isEmpty() && !QFile::remove(oldDbf))
+        throw EDatabaseError(QStringLiteral("Cannot replace %1").arg(oldDbf));
+    for (const char *ext : {".CDX", ".FPT", ".DBT", ".MDX"}) {
+        const QString old = FindFileNoCase(dir, base + QLatin1String(ext));
+        if (!old.isEmpty() && !QFile::remove(old))
+            throw EDatabaseError(QStringLiteral("Cannot replace %1").arg(old));
+    }
+    // Companions first, the table itself last.
+    std::reverse(made.begin(), made.end());
+    for (const QString &name : made) {
+        if (!QFile::rename(work.filePath(name), QDir(dir).filePath(name)))
+            throw EDatabaseError(QStringLiteral("Cannot create %1").arg(QDir(dir).filePath(name)));
     }
 }
 
