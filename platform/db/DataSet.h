@@ -172,11 +172,17 @@ protected:
     /// Rebuilds the field objects from FieldDefs.
     void CreateFields();
     void DestroyFields();
-    void Fire(const TDataSetNotifyEvent &event) { if (event) event(this); }
+    void Fire(const TDataSetNotifyEvent &event)
+    {
+        if (event && !m_destroying)
+            event(this);
+    }
     [[noreturn]] void Error(const QString &message) const;
     void SetModified(bool m) { m_modified = m; }
     void ResetBounds(bool hasRecord);
     void Resync();
+    /// Called first by a concrete dataset's destructor: closing then fires no events.
+    void MarkDestroying() { m_destroying = true; }
 
 private:
     friend class TField;
@@ -188,6 +194,7 @@ private:
     bool m_filtered = false;
     bool m_autoCalcFields = true;
     bool m_updatingRecord = false;
+    bool m_destroying = false;
     int m_disableCount = 0;
     TDataSetState m_disableState = dsInactive;
     QList<TField *> m_fields;

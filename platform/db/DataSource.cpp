@@ -9,6 +9,10 @@ TDataSource::TDataSource(classes::TComponent *owner) : classes::TComponent(owner
 
 TDataSource::~TDataSource()
 {
+    // No events while going away.
+    OnStateChange = nullptr;
+    OnDataChange = nullptr;
+    OnUpdateData = nullptr;
     const QList<TDataLink *> links = m_links;
     for (TDataLink *l : links)
         l->SetDataSource(nullptr);

@@ -309,7 +309,13 @@ void TIntegerField::SetAsString(const QString &s)
     SetData(qlonglong(v));
 }
 
-int TIntegerField::AsInteger() const { return Value().toInt(); }
+int TIntegerField::AsInteger() const
+{
+    const qlonglong v = Value().toLongLong();
+    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+        throw EDatabaseError(QStringLiteral("Value %1 of field '%2' is out of the integer range").arg(v).arg(DisplayName()));
+    return int(v);
+}
 void TIntegerField::SetAsInteger(int v) { SetData(qlonglong(v)); }
 double TIntegerField::AsFloat() const { return double(Value().toLongLong()); }
 

@@ -188,8 +188,10 @@ TFieldType fieldTypeOf(const DbfField &f)
     case 'N': case 'F':
         if (f.Decimals == 0 && f.Length <= 4)
             return ftSmallint;
-        if (f.Decimals == 0 && f.Length <= 9)
+        if (f.Decimals == 0 && f.Length <= 11)
             return ftInteger;
+        if (f.Decimals == 0 && f.Length <= 18)
+            return ftLargeint;
         return ftFloat;
     case 'I': return (f.Flags & 0x0C) == 0x0C ? ftAutoInc : ftInteger;
     case 'Y': return ftCurrency;
@@ -213,6 +215,7 @@ TTable::TTable(classes::TComponent *owner) : TDataSet(owner), d(new TTablePrivat
 
 TTable::~TTable()
 {
+    MarkDestroying();
     try {
         Close();
     } catch (...) {
@@ -822,7 +825,7 @@ QVariant TTable::GetFieldData(int fieldNo) const
         return codec.GetString(i, buf);
     case 'N': case 'F': {
         const double v = codec.GetNumber(i, buf);
-        if (f.Decimals == 0 && f.Length <= 9)
+        if (f.Decimals == 0 && f.Length <= 18)
             return qlonglong(std::llround(v));
         return v;
     }

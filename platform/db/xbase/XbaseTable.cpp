@@ -38,6 +38,12 @@ XbaseTable::XbaseTable(const QString &path, Options options) : m_path(path), m_o
         if (!m_dbf->LockFile(0))
             throw EDatabaseError(QStringLiteral("Table %1 is in use by another user").arg(path));
         m_fileLocked = true;
+    } else {
+        // A handle that has the table exclusively holds the file lock, which
+        // covers the header byte; an append holds that byte only briefly.
+        if (!m_dbf->File().Lock(FoxLockOffsets::Header, 1, LockKind::Shared, LockSettings().Header))
+            throw EDatabaseError(QStringLiteral("Table %1 is in use by another user").arg(path));
+        m_dbf->File().Unlock(FoxLockOffsets::Header, 1);
     }
     try {
         bool hasMemo = false;
