@@ -1074,8 +1074,8 @@ std::vector<CdxEntry> CdxTag::Entries()
     return out;
 }
 
-void CdxTag::checkNode(int64_t page, int depth, const CdxEntry *bound, std::vector<int64_t> &leaves, QString &fault,
-                       QByteArray &prevKey, uint32_t &prevRec, bool &havePrev)
+void CdxTag::checkNode(int64_t page, int depth, const CdxEntry *bound, bool strict, std::vector<int64_t> &leaves,
+                       QString &fault, QByteArray &prevKey, uint32_t &prevRec, bool &havePrev)
 {
     if (!fault.isEmpty())
         return;
@@ -1105,19 +1105,20 @@ void CdxTag::checkNode(int64_t page, int depth, const CdxEntry *bound, std::vect
             return;
         }
         for (const CdxEntry &e : n->entries) {
-            checkNode(int64_t(e.child), depth + 1, &e, leaves, fault, prevKey, prevRec, havePrev);
+            checkNode(int64_t(e.child), depth + 1, &e, strict, leaves, fault, prevKey, prevRec, havePrev);
             if (!fault.isEmpty())
                 return;
         }
     }
     if (bound && !n->entries.empty()) {
         const CdxEntry &last = n->entries.back();
-        if (CompareEntries(last.key, last.recno, bound->key, bound->recno) != 0)
+        const int c = CompareEntries(last.key, last.recno, bound->key, bound->recno);
+        if (strict ? c != 0 : c > 0)
             fault = QStringLiteral("page %1: bound in the parent differs from the highest key").arg(page);
     }
 }
 
-QString CdxTag::Check()
+QString CdxTag::Check(bool strict)
 {
     CdxIndex::ReadGuard guard(*m_index);
     QString fault;
@@ -1126,8 +1127,8 @@ QString CdxTag::Check()
     uint32_t prevRec = 0;
     bool havePrev = false;
     try {
-        checkNode(root(), 0, nullptr, leaves, fault, prevKey, prevRec, havePrev);
-        if (fault.isEmpty()) {
+        checkNode(root(), 0, nullptr, strict, leaves, fault, prevKey, prevRec, havePrev);
+        if (fault.isEmpty() && strict) {
             for (size_t i = 0; i < leaves.size(); ++i) {
                 auto n = node(leaves[i]);
                 const int64_t wantLeft = i > 0 ? leaves[i - 1] : -1;

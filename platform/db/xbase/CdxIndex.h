@@ -79,9 +79,12 @@ public:
 
     /// Every entry in physical (ascending) order.
     std::vector<CdxEntry> Entries();
-    /// Checks the tree: sorted in the tag's order, bounds right, leaves
-    /// linked. Returns an empty text or the first fault.
-    QString Check();
+    /// Checks the tree: keys sorted in the tag's order and every parent key
+    /// equal to its child's highest key, leaves linked in order. Not
+    /// `strict`: parent keys need only be upper bounds and sibling links are
+    /// not looked at (what a change cut short by a crash may leave).
+    /// Returns an empty text or the first fault.
+    QString Check(bool strict = true);
 
 private:
     friend class CdxIndex;
@@ -102,8 +105,8 @@ private:
     void lowerBounds(std::vector<Level> &path, int from, const CdxEntry &bound);
     std::vector<CdxNode> split(const CdxNode &n, bool appendMode);
     bool containsKey(const QByteArray &key);
-    void checkNode(int64_t page, int depth, const CdxEntry *bound, std::vector<int64_t> &leaves, QString &fault,
-                   QByteArray &prevKey, uint32_t &prevRec, bool &havePrev);
+    void checkNode(int64_t page, int depth, const CdxEntry *bound, bool strict, std::vector<int64_t> &leaves,
+                   QString &fault, QByteArray &prevKey, uint32_t &prevRec, bool &havePrev);
 
     CdxIndex *m_index = nullptr;
     QString m_name;
