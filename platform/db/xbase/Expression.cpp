@@ -13,6 +13,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <vector>
 
 namespace db::xbase {
@@ -59,25 +60,25 @@ struct CaseTables {
 const CaseTables &caseTables(const rtl::CodePage &page)
 {
     static QMutex mutex;
-    static QHash<int, CaseTables *> cache;
+    static std::map<int, CaseTables> cache; // nodes stay put: references remain valid
     QMutexLocker lock(&mutex);
-    if (CaseTables *t = cache.value(page.Number()))
-        return *t;
-    auto *t = new CaseTables;
+    auto it = cache.find(page.Number());
+    if (it != cache.end())
+        return it->second;
+    CaseTables &t = cache[page.Number()];
     for (int b = 0; b < 256; ++b) {
         if (b < 128) {
-            t->upper[b] = uint8_t(b >= 'a' && b <= 'z' ? b - 32 : b);
-            t->lower[b] = uint8_t(b >= 'A' && b <= 'Z' ? b + 32 : b);
+            t.upper[b] = uint8_t(b >= 'a' && b <= 'z' ? b - 32 : b);
+            t.lower[b] = uint8_t(b >= 'A' && b <= 'Z' ? b + 32 : b);
             continue;
         }
         // Accented letters change case within the page's upper half only.
         const QChar c = page.ToChar(uint8_t(b));
         const QChar u = c.toUpper(), l = c.toLower();
-        t->upper[b] = page.CanEncode(u) && page.ToByte(u) >= 128 ? page.ToByte(u) : uint8_t(b);
-        t->lower[b] = page.CanEncode(l) && page.ToByte(l) >= 128 ? page.ToByte(l) : uint8_t(b);
+        t.upper[b] = page.CanEncode(u) && page.ToByte(u) >= 128 ? page.ToByte(u) : uint8_t(b);
+        t.lower[b] = page.CanEncode(l) && page.ToByte(l) >= 128 ? page.ToByte(l) : uint8_t(b);
     }
-    cache.insert(page.Number(), t);
-    return *t;
+    return t;
 }
 
 void civilFromJulian(int jd, int &y, int &m, int &d)
