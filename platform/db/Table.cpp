@@ -2,6 +2,7 @@
 
 #include "CodePages.h"
 #include "Database.h"
+#include "XbaseValues_p.h"
 #include "xbase/FieldCodec.h"
 #include "xbase/XbaseTable.h"
 
@@ -181,30 +182,6 @@ public:
 
 namespace {
 
-TFieldType fieldTypeOf(const DbfField &f)
-{
-    switch (f.Type) {
-    case 'C': return f.IsBinaryChar() ? ftBytes : ftString;
-    case 'N': case 'F':
-        if (f.Decimals == 0 && f.Length <= 4)
-            return ftSmallint;
-        if (f.Decimals == 0 && f.Length <= 11)
-            return ftInteger;
-        if (f.Decimals == 0 && f.Length <= 18)
-            return ftLargeint;
-        return ftFloat;
-    case 'I': return (f.Flags & 0x0C) == 0x0C ? ftAutoInc : ftInteger;
-    case 'Y': return ftCurrency;
-    case 'B': return f.Length == 8 ? ftFloat : ftBlob;
-    case 'D': return ftDate;
-    case 'T': return ftDateTime;
-    case 'L': return ftBoolean;
-    case 'M': return (f.Flags & 0x04) ? ftBlob : ftMemo;
-    case 'G': case 'P': return ftGraphic;
-    default: return ftUnknown;
-    }
-}
-
 bool isParadoxName(const QString &path) { return QFileInfo(path).suffix().compare(QLatin1String("DB"), Qt::CaseInsensitive) == 0; }
 
 } // namespace
@@ -342,17 +319,8 @@ void TTable::UpdateDefs()
     if (isParadoxName(path))
         throw EDatabaseError(QStringLiteral("Paradox tables cannot be read by this data layer: %1").arg(path));
     XbaseTable t(path, XbaseTable::Options{true, false});
-    FieldDefs().clear();
-    for (const DbfField &f : t.Dbf().Fields()) {
-        if (f.Type == '0')
-            continue;
-        TFieldDef def;
-        def.Name = f.Name;
-        def.DataType = fieldTypeOf(f);
-        def.Size = (def.DataType == ftString || def.DataType == ftBytes) ? f.Length : 0;
-        def.Precision = f.Decimals;
-        FieldDefs().append(def);
-    }
+    std::vector<int> indexes;
+    DbfFieldDefs(t.Dbf(), FieldDefs(), indexes);
     m_indexDefs.clear();
     if (t.Index()) {
         for (int i = 0; i < t.Index()->TagCount(); ++i) {
@@ -400,20 +368,7 @@ void TTable::InternalOpen()
     d->table = std::move(table);
     try {
         const DbfFile &dbf = d->dbf();
-        FieldDefs().clear();
-        d->fieldIndex.clear();
-        for (size_t i = 0; i < dbf.Fields().size(); ++i) {
-            const DbfField &f = dbf.Fields()[i];
-            if (f.Type == '0')
-                continue;
-            TFieldDef def;
-            def.Name = f.Name;
-            def.DataType = fieldTypeOf(f);
-            def.Size = (def.DataType == ftString || def.DataType == ftBytes) ? f.Length : 0;
-            def.Precision = f.Decimals;
-            FieldDefs().append(def);
-            d->fieldIndex.push_back(int(i));
-        }
+        DbfFieldDefs(dbf, FieldDefs(), d->fieldIndex);
         m_indexDefs.clear();
         for (const QString &n : d->table->TagNames()) {
             CdxTag *tag = d->table->FindTag(n);
@@ -801,41 +756,16 @@ QVariant TTable::GetFieldData(int fieldNo) const
         return QVariant();
     const int i = d->fieldIndex[size_t(fieldNo - 1)];
     const DbfField &f = d->dbf().Fields()[size_t(i)];
-    FieldCodec codec(d->dbf());
-    if (f.IsMemo()) {
-        QByteArray bytes;
-        auto it = d->pendingMemo.find(i);
-        if (it != d->pendingMemo.end()) {
-            bytes = it->second;
-        } else {
-            if (codec.IsNull(i, buf))
-                return QVariant();
-            bytes = d->table->ReadMemo(i, buf);
-        }
+    auto it = d->pendingMemo.find(i);
+    if (f.IsMemo() && it != d->pendingMemo.end()) {
+        const QByteArray &bytes = it->second;
         if (bytes.isEmpty())
             return QVariant();
         if (f.Type == 'M' && !(f.Flags & 0x04))
             return d->dbf().CodePage().Decode(bytes);
         return bytes;
     }
-    if (codec.IsNull(i, buf))
-        return QVariant();
-    switch (f.Type) {
-    case 'C':
-        return codec.GetString(i, buf);
-    case 'N': case 'F': {
-        const double v = codec.GetNumber(i, buf);
-        if (f.Decimals == 0 && f.Length <= 18)
-            return qlonglong(std::llround(v));
-        return v;
-    }
-    case 'I': return qlonglong(codec.GetNumber(i, buf));
-    case 'Y': return double(codec.GetCurrencyRaw(i, buf)) / 10000.0;
-    case 'B': return codec.GetNumber(i, buf);
-    case 'D': case 'T': return codec.GetDateTime(i, buf);
-    case 'L': return codec.GetLogical(i, buf);
-    default: return QVariant();
-    }
+    return ReadDbfValue(*d->table, i, buf);
 }
 
 bool TTable::IsFieldDataNull(int fieldNo) const

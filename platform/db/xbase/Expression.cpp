@@ -23,7 +23,7 @@ namespace {
 enum class Fn {
     Upper, Lower, Str, StrZero, Dtos, Dtoc, Ttos, Ttod, Substr, Left, Right, Trim, Ltrim, Alltrim, Padl, Padr, Padc,
     Space, Replicate, Chr, Asc, Val, Len, Int, Abs, Round, Max, Min, Year, Month, Day, Iif, Empty, Between, Deleted,
-    Recno
+    Recno, Like
 };
 
 struct FnInfo {
@@ -46,7 +46,7 @@ const FnInfo kFunctions[] = {
     {"MAX", Fn::Max, 2, 2},         {"MIN", Fn::Min, 2, 2},           {"YEAR", Fn::Year, 1, 1},
     {"MONTH", Fn::Month, 1, 1},     {"DAY", Fn::Day, 1, 1},           {"IIF", Fn::Iif, 3, 3},
     {"EMPTY", Fn::Empty, 1, 1},     {"BETWEEN", Fn::Between, 3, 3},   {"DELETED", Fn::Deleted, 0, 0},
-    {"RECNO", Fn::Recno, 0, 1},
+    {"RECNO", Fn::Recno, 0, 1},     {"LIKE", Fn::Like, 2, 2},
 };
 
 constexpr int kMaxWidth = 64 * 1024;
@@ -100,7 +100,8 @@ QByteArray twoDigits(int v) { return QByteArray::number(v).rightJustified(2, '0'
 
 struct ExprNode {
     enum Op {
-        Field, Const, Add, Sub, Mul, Div, Mod, Pow, Neg, Eq, ExactEq, Ne, Lt, Le, Gt, Ge, Contains, And, Or, Not, Call
+        Field, Const, Add, Sub, Mul, Div, Mod, Pow, Neg, Eq, ExactEq, Ne, PadEq, PadNe, Lt, Le, Gt, Ge, Contains, And, Or,
+        Not, Call
     };
     Op op = Const;
     XValue::Type type = XValue::Logical;
@@ -117,6 +118,7 @@ struct Context {
     const DbfFile *table;
     const uint8_t *rec;
     uint32_t recno;
+    const Expression::MemoReader *memo;
 };
 
 [[noreturn]] void runtimeError(const QString &what)
@@ -218,6 +220,31 @@ bool isEmpty(const XValue &v)
     }
 }
 
+// LIKE(): "*" any run of characters, "?" any one; trailing blanks ignored.
+bool wildcardMatch(QByteArray pattern, QByteArray text)
+{
+    pattern = rtrim(pattern);
+    text = rtrim(text);
+    qsizetype p = 0, t = 0, star = -1, mark = 0;
+    while (t < text.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == text[t])) {
+            ++p;
+            ++t;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            mark = t;
+        } else if (star >= 0) {
+            p = star + 1;
+            t = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
+    return p == pattern.size();
+}
+
 XValue eval(const ExprNode &n, const Context &cx);
 
 double num(const ExprNode &n, const Context &cx) { return eval(n, cx).num; }
@@ -226,6 +253,11 @@ XValue evalField(const ExprNode &n, const Context &cx)
 {
     const DbfField &f = cx.table->Fields()[size_t(n.field)];
     FieldCodec codec(*cx.table);
+    if (f.IsMemo()) {
+        if (!cx.memo || !*cx.memo)
+            runtimeError(QStringLiteral("memo field %1 read without a memo file").arg(f.Name));
+        return makeChar((*cx.memo)(n.field, cx.rec));
+    }
     switch (n.type) {
     case XValue::Character:
         return makeChar(QByteArray(reinterpret_cast<const char *>(cx.rec + f.Offset), f.Length));
@@ -390,6 +422,7 @@ XValue evalCall(const ExprNode &n, const Context &cx)
     }
     case Fn::Deleted: return makeLog(cx.rec[0] == '*');
     case Fn::Recno: return makeNum(cx.recno);
+    case Fn::Like: return makeLog(wildcardMatch(eval(*a[0], cx).str, eval(*a[1], cx).str));
     }
     runtimeError(QStringLiteral("unknown function"));
 }
@@ -446,6 +479,8 @@ XValue eval(const ExprNode &n, const Context &cx)
         return makeLog(a.type == XValue::Character ? a.str == b.str : compareValues(a, b) == 0);
     case ExprNode::Ne:
         return makeLog(a.type == XValue::Character ? !charsEqual(a.str, b.str) : compareValues(a, b) != 0);
+    case ExprNode::PadEq: return makeLog(compareChars(a.str, b.str) == 0);
+    case ExprNode::PadNe: return makeLog(compareChars(a.str, b.str) != 0);
     case ExprNode::Lt: return makeLog(compareValues(a, b) < 0);
     case ExprNode::Le: return makeLog(compareValues(a, b) <= 0);
     case ExprNode::Gt: return makeLog(compareValues(a, b) > 0);
@@ -461,7 +496,10 @@ XValue eval(const ExprNode &n, const Context &cx)
 
 class Parser {
 public:
-    Parser(const QString &text, const DbfFile &table) : m_text(text), m_table(table) {}
+    Parser(const QString &text, const DbfFile &table, bool exact, bool allowMemo)
+        : m_text(text), m_table(table), m_exact(exact), m_allowMemo(allowMemo)
+    {
+    }
 
     std::shared_ptr<ExprNode> parse()
     {
@@ -647,7 +685,12 @@ private:
                     fail(QStringLiteral("operands of different types"));
                 if (o.op == ExprNode::Contains && a->type != XValue::Character)
                     fail(QStringLiteral("character operands expected"));
-                return binary(o.op, a, b, XValue::Logical, 1);
+                ExprNode::Op op = o.op;
+                if (m_exact && a->type == XValue::Character && op == ExprNode::Eq)
+                    op = ExprNode::PadEq;
+                else if (m_exact && a->type == XValue::Character && op == ExprNode::Ne)
+                    op = ExprNode::PadNe;
+                return binary(op, a, b, XValue::Logical, 1);
             }
         }
         return a;
@@ -823,7 +866,12 @@ private:
         case 'D': n->type = XValue::Date; n->width = 8; break;
         case 'T': n->type = XValue::DateTime; n->width = 8; break;
         case 'L': n->type = XValue::Logical; n->width = 1; break;
-        default: fail(QStringLiteral("field '%1' cannot be used in an expression").arg(name));
+        default:
+            if (!(m_allowMemo && f.IsMemo()))
+                fail(QStringLiteral("field '%1' cannot be used in an expression").arg(name));
+            n->type = XValue::Character;
+            n->width = 10;
+            return n;
         }
         if (f.Type == 'B' && f.Length != 8)
             fail(QStringLiteral("field '%1' cannot be used in an expression").arg(name));
@@ -995,11 +1043,19 @@ private:
             break;
         case Fn::Deleted: n.type = XValue::Logical; n.width = 1; break;
         case Fn::Recno: n.type = XValue::Numeric; n.width = 8; break;
+        case Fn::Like:
+            arg(n, 0, XValue::Character);
+            arg(n, 1, XValue::Character);
+            n.type = XValue::Logical;
+            n.width = 1;
+            break;
         }
     }
 
     QString m_text;
     const DbfFile &m_table;
+    bool m_exact = false;
+    bool m_allowMemo = false;
     qsizetype m_pos = 0;
     qsizetype m_tokPos = 0;
     Tok m_tok = Tok::End;
@@ -1013,14 +1069,14 @@ Expression::~Expression() = default;
 Expression::Expression(Expression &&) noexcept = default;
 Expression &Expression::operator=(Expression &&) noexcept = default;
 
-Expression Expression::Compile(const QString &text, const DbfFile &table)
+Expression Expression::Compile(const QString &text, const DbfFile &table, bool exactStrings, bool allowMemo)
 {
     Expression e;
     e.m_text = text;
     e.m_table = &table;
     if (text.trimmed().isEmpty())
         throw EDatabaseError(QStringLiteral("Invalid expression: it is empty"));
-    e.m_root = Parser(text, table).parse();
+    e.m_root = Parser(text, table, exactStrings, allowMemo).parse();
     return e;
 }
 
@@ -1047,7 +1103,7 @@ XValue Expression::Evaluate(const uint8_t *record, uint32_t recno) const
 {
     if (!m_root)
         throw EDatabaseError(QStringLiteral("Expression is not compiled"));
-    return eval(*m_root, Context{m_table, record, recno});
+    return eval(*m_root, Context{m_table, record, recno, &m_memoReader});
 }
 
 bool Expression::IsTrue(const uint8_t *record, uint32_t recno) const

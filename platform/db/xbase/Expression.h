@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -29,7 +30,7 @@ struct ExprNode;
 /// LOWER, STR, STRZERO, DTOS, DTOC, TTOS, TTOD, SUBSTR, LEFT, RIGHT, TRIM,
 /// RTRIM, LTRIM, ALLTRIM, PADL, PADR, PADC, SPACE, REPLICATE, CHR, ASC, VAL,
 /// LEN, INT, ABS, ROUND, MAX, MIN, YEAR, MONTH, DAY, IIF, EMPTY, BETWEEN,
-/// DELETED, RECNO (names may be shortened to four letters), in any letter
+/// DELETED, RECNO, LIKE (names may be shortened to four letters), in any letter
 /// case and spacing.
 class QVUTEIS_EXPORT Expression {
 public:
@@ -39,8 +40,16 @@ public:
     Expression &operator=(Expression &&) noexcept;
 
     /// Compiles `text` against the fields of `table`. Raises EDatabaseError
-    /// with the position of the fault.
-    static Expression Compile(const QString &text, const DbfFile &table);
+    /// with the position of the fault. With `exactStrings`, = and <> compare
+    /// character values whole (the shorter padded with blanks) instead of
+    /// xBase's "begins with" rule.
+    /// With `allowMemo`, memo fields may be read (as their text; a reader
+    /// must then be set) - never in index keys.
+    static Expression Compile(const QString &text, const DbfFile &table, bool exactStrings = false,
+                              bool allowMemo = false);
+    /// Reads the contents of memo field `field` of a record.
+    using MemoReader = std::function<QByteArray(int field, const uint8_t *record)>;
+    void SetMemoReader(MemoReader reader) { m_memoReader = std::move(reader); }
 
     bool IsValid() const { return bool(m_root); }
     const QString &Text() const { return m_text; }
@@ -69,6 +78,7 @@ private:
     QString m_text;
     std::shared_ptr<const ExprNode> m_root;
     const DbfFile *m_table = nullptr;
+    MemoReader m_memoReader;
 };
 
 } // namespace db::xbase

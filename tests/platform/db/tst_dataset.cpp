@@ -5,6 +5,7 @@
 #include "Database.h"
 #include "DateTime.h"
 #include "FormatSettings.h"
+#include "Query.h"
 #include "Table.h"
 
 #include <QDir>
@@ -673,8 +674,86 @@ private slots:
         QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
     }
 
+    void queries_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QStringList>("names");
+        const QString all = QStringLiteral("Maria 1,joão 2,Ana 3,Pedro 4,carla 5,Bruno 6,Édson 7,Zélia 8");
+        QTest::newRow("all in file order") << "SELECT * FROM CLIENTES" << all.split(QLatin1Char(','));
+        QTest::newRow("where and order") << "select NOME, SALDO from clientes.dbf where ATIVO and SALDO > 3 order by NOME desc"
+                                         << QStringList{"carla 5", "Édson 7", "Ana 3"}; // capitals sort before small letters
+        QTest::newRow("text compares whole") << "SELECT NOME FROM CLIENTES WHERE NOME = 'Maria'" << QStringList{};
+        QTest::newRow("text equal") << "SELECT NOME FROM CLIENTES WHERE NOME = 'Maria 1';" << QStringList{"Maria 1"};
+        QTest::newRow("not equal") << "SELECT NOME FROM CLIENTES WHERE CODIGO <> 10 AND CODIGO < 40" << QStringList{"joão 2", "Ana 3"};
+        QTest::newRow("like") << "SELECT NOME FROM CLIENTES WHERE NOME LIKE '%a _'" << QStringList{"Maria 1", "Ana 3", "carla 5", "Zélia 8"};
+        QTest::newRow("not like") << "SELECT NOME FROM CLIENTES WHERE NOME NOT LIKE '%a%' OR CODIGO = 20" << QStringList{"joão 2", "Pedro 4", "Bruno 6", "Édson 7"};
+        QTest::newRow("is null") << "SELECT NOME FROM CLIENTES WHERE OBS IS NULL AND NOT (CODIGO > 20)" << QStringList{"Maria 1", "joão 2"};
+        QTest::newRow("memo text") << "SELECT NOME FROM CLIENTES WHERE OBS LIKE '%nota%'" << QStringList{"Pedro 4"};
+        QTest::newRow("order by two") << "SELECT NOME FROM CLIENTES WHERE CODIGO >= 50 ORDER BY ATIVO DESC, NOME" << QStringList{"Édson 7", "carla 5", "Bruno 6", "Zélia 8"};
+        QTest::newRow("quoted text") << "SELECT NOME FROM CLIENTES WHERE NOME = 'Pedro''s'" << QStringList{};
+    }
+
+    void queries()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QStringList, names);
+        QTemporaryDir dir;
+        makeClientes(dir.path(), 8);
+        {
+            auto t = openClientes(dir.path());
+            QVERIFY(t->Locate(QStringLiteral("CODIGO"), 40));
+            t->Edit();
+            t->FieldByName(QStringLiteral("OBS"))->SetAsString(QStringLiteral("uma nota"));
+            t->Post();
+        }
+        TQuery q;
+        q.SetDatabaseName(dir.path());
+        q.SQL().Add(sql);
+        q.Open();
+        QStringList got;
+        for (q.First(); !q.Eof(); q.Next())
+            got << q.FieldByName(QStringLiteral("NOME"))->AsString();
+        QCOMPARE(got, names);
+        QCOMPARE(q.RecordCount(), names.size());
+        QVERIFY(!q.CanModify());
+        if (!names.isEmpty())
+            QVERIFY_THROWS_EXCEPTION(EDatabaseError, q.Edit());
+        q.Close();
+        QVERIFY(!q.Active());
+    }
+
+    void queryErrors_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("not a select") << "UPDATE CLIENTES SET NOME = 'x'";
+        QTest::newRow("no table") << "SELECT * FROM";
+        QTest::newRow("missing table") << "SELECT * FROM NADA";
+        QTest::newRow("unknown column") << "SELECT IDADE FROM CLIENTES";
+        QTest::newRow("unknown column in where") << "SELECT * FROM CLIENTES WHERE IDADE > 3";
+        QTest::newRow("unterminated text") << "SELECT * FROM CLIENTES WHERE NOME = 'abc";
+        QTest::newRow("types differ") << "SELECT * FROM CLIENTES WHERE NOME > 3";
+        QTest::newRow("trailing words") << "SELECT * FROM CLIENTES GROUP BY NOME";
+        QTest::newRow("order by memo") << "SELECT * FROM CLIENTES ORDER BY OBS";
+    }
+
+    void queryErrors()
+    {
+        QFETCH(QString, sql);
+        QTemporaryDir dir;
+        makeClientes(dir.path(), 2);
+        TQuery q;
+        q.SetDatabaseName(dir.path());
+        q.SQL().Add(sql);
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, q.Open());
+        QVERIFY(!q.Active());
+    }
+
     void componentsOnForms()
     {
+        classes::TComponent queryOwner;
+        QObject *query = TQuery::staticMetaObject.newInstance(Q_ARG(classes::TComponent *, &queryOwner));
+        QVERIFY(query && query->setProperty("SQL", QStringList{QStringLiteral("SELECT * FROM X")}));
+        QCOMPARE(static_cast<TQuery *>(query)->SQL().Text(), QStringLiteral("SELECT * FROM X\n"));
         // Created by class name as a form reader does, with their properties.
         classes::TComponent owner;
         QObject *o = TTable::staticMetaObject.newInstance(Q_ARG(classes::TComponent *, &owner));
