@@ -513,9 +513,10 @@ public:
 private:
     enum class Tok { End, Ident, Number, String, Date, LParen, RParen, Comma, Op, DotWord, Arrow };
 
-    [[noreturn]] void fail(const QString &what) const
+    [[noreturn]] void fail(const QString &what) const { failAt(what, m_tokPos); }
+    [[noreturn]] void failAt(const QString &what, qsizetype pos) const
     {
-        throw EDatabaseError(QStringLiteral("Invalid expression '%1': %2 at position %3").arg(m_text, what).arg(m_tokPos + 1));
+        throw EDatabaseError(QStringLiteral("Invalid expression '%1': %2 at position %3").arg(m_text, what).arg(pos + 1));
     }
 
     void next()
@@ -833,12 +834,14 @@ private:
         }
         case Tok::Ident: {
             QString name = m_tokText;
+            m_startPos = m_tokPos;
             next();
             if (m_tok == Tok::Arrow) { // alias->field: the alias is this table
                 next();
                 if (m_tok != Tok::Ident)
                     fail(QStringLiteral("field name expected"));
                 name = m_tokText;
+                m_startPos = m_tokPos;
                 next();
                 return fieldNode(name);
             }
@@ -853,9 +856,10 @@ private:
 
     std::shared_ptr<ExprNode> fieldNode(const QString &name)
     {
+        const qsizetype at = m_startPos;
         const int i = m_table.FieldIndex(name);
         if (i < 0)
-            fail(QStringLiteral("unknown field '%1'").arg(name));
+            failAt(QStringLiteral("unknown field '%1'").arg(name), at);
         const DbfField &f = m_table.Fields()[size_t(i)];
         auto n = std::make_shared<ExprNode>();
         n->op = ExprNode::Field;
@@ -868,13 +872,13 @@ private:
         case 'L': n->type = XValue::Logical; n->width = 1; break;
         default:
             if (!(m_allowMemo && f.IsMemo()))
-                fail(QStringLiteral("field '%1' cannot be used in an expression").arg(name));
+                failAt(QStringLiteral("field '%1' cannot be used in an expression").arg(name), at);
             n->type = XValue::Character;
             n->width = 10;
             return n;
         }
         if (f.Type == 'B' && f.Length != 8)
-            fail(QStringLiteral("field '%1' cannot be used in an expression").arg(name));
+            failAt(QStringLiteral("field '%1' cannot be used in an expression").arg(name), at);
         return n;
     }
 
@@ -888,6 +892,7 @@ private:
 
     std::shared_ptr<ExprNode> call(const QString &name)
     {
+        const qsizetype at = m_startPos;
         const QString upper = name.toUpper();
         const FnInfo *info = nullptr;
         for (const FnInfo &f : kFunctions) {
@@ -898,7 +903,7 @@ private:
             }
         }
         if (!info)
-            fail(QStringLiteral("unknown function '%1'").arg(name));
+            failAt(QStringLiteral("unknown function '%1'").arg(name), at);
         next(); // '('
         auto n = std::make_shared<ExprNode>();
         n->op = ExprNode::Call;
@@ -918,7 +923,8 @@ private:
         next();
         const int argc = int(n->args.size());
         if (argc < info->minArgs || argc > info->maxArgs)
-            fail(QStringLiteral("wrong number of arguments to %1").arg(QLatin1String(info->name)));
+            failAt(QStringLiteral("wrong number of arguments to %1").arg(QLatin1String(info->name)), at);
+        m_callPos = at;
         typeCall(*n);
         return n;
     }
@@ -927,14 +933,14 @@ private:
     {
         if (n.args[size_t(i)]->type != t) {
             static const char *names[] = {"character", "numeric", "date", "logical", "datetime"};
-            fail(QStringLiteral("argument %1 must be %2").arg(i + 1).arg(QLatin1String(names[t])));
+            failAt(QStringLiteral("argument %1 must be %2").arg(i + 1).arg(QLatin1String(names[t])), m_callPos);
         }
     }
     void dateArg(const ExprNode &n, int i)
     {
         const auto t = n.args[size_t(i)]->type;
         if (t != XValue::Date && t != XValue::DateTime)
-            fail(QStringLiteral("argument %1 must be a date").arg(i + 1));
+            failAt(QStringLiteral("argument %1 must be a date").arg(i + 1), m_callPos);
     }
 
     void typeCall(ExprNode &n)
@@ -955,7 +961,7 @@ private:
             n.width = 10;
             if (a.size() > 1) {
                 if (!constInt(a[1], k))
-                    fail(QStringLiteral("the length of STR must be a constant"));
+                    failAt(QStringLiteral("the length of STR must be a constant"), m_callPos);
                 n.width = std::clamp(k, 1, 255);
             }
             break;
@@ -988,14 +994,14 @@ private:
             if (a.size() > 2)
                 arg(n, 2, XValue::Character);
             if (!constInt(a[1], k))
-                fail(QStringLiteral("the length of PAD must be a constant"));
+                failAt(QStringLiteral("the length of PAD must be a constant"), m_callPos);
             n.type = XValue::Character;
             n.width = std::clamp(k, 0, kMaxWidth);
             break;
         case Fn::Space:
             arg(n, 0, XValue::Numeric);
             if (!constInt(a[0], k))
-                fail(QStringLiteral("the length of SPACE must be a constant"));
+                failAt(QStringLiteral("the length of SPACE must be a constant"), m_callPos);
             n.type = XValue::Character;
             n.width = std::clamp(k, 0, kMaxWidth);
             break;
@@ -1003,7 +1009,7 @@ private:
             arg(n, 0, XValue::Character);
             arg(n, 1, XValue::Numeric);
             if (!constInt(a[1], k))
-                fail(QStringLiteral("the count of REPLICATE must be a constant"));
+                failAt(QStringLiteral("the count of REPLICATE must be a constant"), m_callPos);
             n.type = XValue::Character;
             n.width = std::clamp(int64_t(k) * a[0]->width, int64_t(0), int64_t(kMaxWidth));
             break;
@@ -1022,7 +1028,7 @@ private:
             break;
         case Fn::Max: case Fn::Min:
             if (a[0]->type != a[1]->type)
-                fail(QStringLiteral("arguments of different types"));
+                failAt(QStringLiteral("arguments of different types"), m_callPos);
             n.type = a[0]->type;
             n.width = std::max(a[0]->width, a[1]->width);
             break;
@@ -1030,14 +1036,14 @@ private:
         case Fn::Iif:
             arg(n, 0, XValue::Logical);
             if (a[1]->type != a[2]->type)
-                fail(QStringLiteral("IIF branches of different types"));
+                failAt(QStringLiteral("IIF branches of different types"), m_callPos);
             n.type = a[1]->type;
             n.width = std::max(a[1]->width, a[2]->width);
             break;
         case Fn::Empty: n.type = XValue::Logical; n.width = 1; break;
         case Fn::Between:
             if (a[0]->type != a[1]->type || a[0]->type != a[2]->type)
-                fail(QStringLiteral("arguments of different types"));
+                failAt(QStringLiteral("arguments of different types"), m_callPos);
             n.type = XValue::Logical;
             n.width = 1;
             break;
@@ -1057,6 +1063,8 @@ private:
     bool m_exact = false;
     bool m_allowMemo = false;
     qsizetype m_pos = 0;
+    qsizetype m_startPos = 0; // where the identifier being parsed began
+    qsizetype m_callPos = 0;  // where the function being typed began
     qsizetype m_tokPos = 0;
     Tok m_tok = Tok::End;
     QString m_tokText;
