@@ -5,9 +5,11 @@
 
 #include <QFlags>
 #include <QList>
+#include <QObject>
 #include <QString>
 
 namespace db {
+Q_NAMESPACE_EXPORT(QVUTEIS_EXPORT)
 
 /// Field types, in the platform's ordinal order.
 enum TFieldType {
@@ -15,6 +17,7 @@ enum TFieldType {
     ftDateTime, ftBytes, ftVarBytes, ftAutoInc, ftBlob, ftMemo, ftGraphic, ftFmtMemo, ftParadoxOle, ftDBaseOle,
     ftTypedBinary, ftCursor, ftFixedChar, ftWideString, ftLargeint
 };
+Q_ENUM_NS(TFieldType)
 
 /// Index options.
 enum TIndexOption {
@@ -22,9 +25,10 @@ enum TIndexOption {
     ixNonMaintained = 0x20
 };
 Q_DECLARE_FLAGS(TIndexOptions, TIndexOption)
-Q_DECLARE_OPERATORS_FOR_FLAGS(TIndexOptions)
+Q_FLAG_NS(TIndexOptions)
 
 enum TTableType { ttDefault, ttParadox, ttDBase, ttFoxPro, ttASCII };
+Q_ENUM_NS(TTableType)
 
 struct TFieldDef {
     QString Name;
@@ -63,3 +67,5 @@ QVUTEIS_EXPORT void RegisterTableCreator(TTableType type, TableCreator creator);
 QVUTEIS_EXPORT TableCreator FindTableCreator(TTableType type); // null when none
 
 } // namespace db
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(db::TIndexOptions)

@@ -1,0 +1,249 @@
+// xBase engine on a generated 100,000-record FoxPro table: full scan, walk in
+// tag order, seek, append; and, on the same file in the same run,
+// python3-dbfread (full scan) and perl XBase::Index (tag walk) through a
+// subprocess, timed inside the subprocess (manual time).
+#include "CodePages.h"
+#include "DateTime.h"
+#include "Table.h"
+#include "xbase/FieldCodec.h"
+#include "xbase/XbaseTable.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+using namespace db;
+using namespace db::xbase;
+
+namespace {
+
+constexpr int kRecords = 100000;
+
+const char *const kNames[] = {"MERCADO", "FARMÁCIA", "PADARIA", "AÇOUGUE", "ÓTICA", "CONSTRUTORA", "PAPELARIA",
+                              "AUTO PEÇAS", "SÃO JOÃO", "EMPRESA"};
+
+struct Fixture {
+    QTemporaryDir dir;
+    QString file;
+
+    Fixture()
+    {
+        rtl::SetOemCodePage(850);
+        file = QDir(dir.path()).filePath(QStringLiteral("BENCH.DBF"));
+        TFieldDef codigo{QStringLiteral("CODIGO"), ftString, 8};
+        TFieldDef nome{QStringLiteral("NOME"), ftString, 40};
+        TFieldDef valor{QStringLiteral("VALOR"), ftBCD, 12, false, 2};
+        TFieldDef data{QStringLiteral("DATA"), ftDate};
+        TIndexDef byCode;
+        byCode.Name = QStringLiteral("CODIGO");
+        byCode.Fields = QStringLiteral("CODIGO");
+        TIndexDef byName;
+        byName.Name = QStringLiteral("NOME");
+        byName.Fields = QStringLiteral("NOME");
+        byName.Options = ixCaseInsensitive;
+        CreateFoxProTable(file, {codigo, nome, valor, data}, {byCode, byName});
+        // Records written in one go, then the tags built from them.
+        XbaseTable table(file, XbaseTable::Options{false, true});
+        DbfFile &dbf = table.Dbf();
+        FieldCodec codec(dbf);
+        QRandomGenerator rng(42);
+        QByteArray block;
+        std::vector<uint8_t> rec(size_t(dbf.RecordLength()));
+        for (int i = 0; i < kRecords; ++i) {
+            dbf.BlankRecord(rec.data());
+            codec.SetString(0, rec.data(), QStringLiteral("%1").arg(i * 7 % kRecords, 8, 10, QLatin1Char('0')));
+            codec.SetString(1, rec.data(), QString::fromUtf8(kNames[rng.bounded(10)]) + QStringLiteral(" %1").arg(rng.bounded(1000000)));
+            codec.SetNumber(2, rec.data(), double(int(rng.bounded(2000000)) - 1000000) / 100.0);
+            codec.SetDateTime(3, rec.data(), rtl::EncodeDate(2000, 1, 1) + rng.bounded(9000));
+            block.append(reinterpret_cast<const char *>(rec.data()), qsizetype(rec.size()));
+        }
+        QFile f(file);
+        f.open(QIODevice::ReadWrite);
+        f.seek(dbf.HeaderLength());
+        f.write(block);
+        f.write("\x1A");
+        f.seek(4);
+        const uint32_t n = kRecords;
+        const char count[4] = {char(n), char(n >> 8), char(n >> 16), char(n >> 24)};
+        f.write(count, 4);
+        f.close();
+        dbf.RefreshRecordCount();
+        table.Reindex();
+    }
+};
+
+Fixture &fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+std::unique_ptr<TTable> openTable(const QString &index)
+{
+    auto t = std::make_unique<TTable>();
+    t->SetDatabaseName(fixture().dir.path());
+    t->SetTableName(QStringLiteral("BENCH.DBF"));
+    t->SetIndexName(index);
+    t->Open();
+    return t;
+}
+
+void BM_FullScan(benchmark::State &state)
+{
+    auto t = openTable(QString());
+    TField *codigo = t->FieldByName(QStringLiteral("CODIGO"));
+    TField *valor = t->FieldByName(QStringLiteral("VALOR"));
+    for (auto _ : state) {
+        int n = 0;
+        double sum = 0;
+        for (t->First(); !t->Eof(); t->Next()) {
+            benchmark::DoNotOptimize(codigo->AsString());
+            sum += valor->AsFloat();
+            ++n;
+        }
+        benchmark::DoNotOptimize(sum);
+        if (n != kRecords)
+            state.SkipWithError("wrong record count");
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_FullScan)->Unit(benchmark::kMillisecond);
+
+void BM_TagWalk(benchmark::State &state)
+{
+    auto t = openTable(QStringLiteral("NOME"));
+    TField *nome = t->FieldByName(QStringLiteral("NOME"));
+    for (auto _ : state) {
+        int n = 0;
+        for (t->First(); !t->Eof(); t->Next()) {
+            benchmark::DoNotOptimize(nome->AsString());
+            ++n;
+        }
+        if (n != kRecords)
+            state.SkipWithError("wrong record count");
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_TagWalk)->Unit(benchmark::kMillisecond);
+
+void BM_Seek(benchmark::State &state)
+{
+    auto t = openTable(QStringLiteral("CODIGO"));
+    QRandomGenerator rng(7);
+    for (auto _ : state) {
+        const QString key = QStringLiteral("%1").arg(rng.bounded(kRecords), 8, 10, QLatin1Char('0'));
+        if (!t->FindKey({key}))
+            state.SkipWithError("key not found");
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Seek)->Unit(benchmark::kMicrosecond);
+
+void BM_Append(benchmark::State &state)
+{
+    // Appends to a copy, both tags kept up to date, with the record locks
+    // and index locks a shared table takes.
+    QTemporaryDir dir;
+    for (const char *ext : {".DBF", ".CDX"})
+        QFile::copy(QDir(fixture().dir.path()).filePath(QStringLiteral("BENCH") + QLatin1String(ext)),
+                    QDir(dir.path()).filePath(QStringLiteral("BENCH") + QLatin1String(ext)));
+    TTable t;
+    t.SetDatabaseName(dir.path());
+    t.SetTableName(QStringLiteral("BENCH.DBF"));
+    t.Open();
+    QRandomGenerator rng(9);
+    int i = 0;
+    for (auto _ : state) {
+        t.Append();
+        t.FieldByName(QStringLiteral("CODIGO"))->SetAsString(QStringLiteral("N%1").arg(i++, 7, 10, QLatin1Char('0')));
+        t.FieldByName(QStringLiteral("NOME"))->SetAsString(QString::fromUtf8(kNames[rng.bounded(10)]) + QStringLiteral(" NOVO %1").arg(rng.bounded(1000000)));
+        t.FieldByName(QStringLiteral("VALOR"))->SetAsFloat(i * 0.5);
+        t.Post();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Append)->Unit(benchmark::kMicrosecond);
+
+// Runs an outside reader that prints the seconds its own work took.
+void outside(benchmark::State &state, const QString &program, const QStringList &args)
+{
+    for (auto _ : state) {
+        QProcess p;
+        p.start(program, args);
+        if (!p.waitForFinished(600000) || p.exitCode() != 0) {
+            state.SkipWithError(("reader failed: " + p.readAllStandardError().left(200)).constData());
+            return;
+        }
+        const QList<QByteArray> out = p.readAllStandardOutput().trimmed().split(' ');
+        if (out.size() != 2 || out[1].toInt() != kRecords) {
+            state.SkipWithError("reader saw the wrong number of records");
+            return;
+        }
+        state.SetIterationTime(out[0].toDouble());
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+void BM_Dbfread_FullScan(benchmark::State &state)
+{
+    const QString script = QStringLiteral(
+        "import sys, time\n"
+        "from dbfread import DBF\n"
+        "t0 = time.perf_counter()\n"
+        "n = 0\n"
+        "for r in DBF(sys.argv[1], encoding='cp850'):\n"
+        "    n += 1\n"
+        "print(time.perf_counter() - t0, n)\n");
+    outside(state, QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, fixture().file});
+}
+BENCHMARK(BM_Dbfread_FullScan)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_PerlXBase_TagWalk(benchmark::State &state)
+{
+    const QString script = QStringLiteral(
+        "use strict; use XBase; use XBase::Index; use Time::HiRes qw(time);\n"
+        "my $t0 = time;\n"
+        "my $i = XBase::Index->new($ARGV[0], tag => 'NOME', type => 'C') or die XBase::Index->errstr;\n"
+        "$i->prepare_select; my $n = 0;\n"
+        "while (my ($k, $r) = $i->fetch) { $n++ }\n"
+        "printf \"%.6f %d\\n\", time - $t0, $n;\n");
+    outside(state, QStringLiteral("perl"),
+            {QStringLiteral("-e"), script, QDir(fixture().dir.path()).filePath(QStringLiteral("BENCH.CDX"))});
+}
+BENCHMARK(BM_PerlXBase_TagWalk)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Our engine walking the same tag without reading the records, as perl does.
+void BM_IndexOnlyTagWalk(benchmark::State &state)
+{
+    XbaseTable table(fixture().file, XbaseTable::Options{true, false});
+    CdxTag *tag = table.FindTag(QStringLiteral("NOME"));
+    for (auto _ : state) {
+        CdxCursor c(*tag);
+        int n = 0;
+        for (bool ok = c.First(); ok; ok = c.Next()) {
+            benchmark::DoNotOptimize(c.Key());
+            ++n;
+        }
+        if (n != kRecords)
+            state.SkipWithError("wrong key count");
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_IndexOnlyTagWalk)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    fixture();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

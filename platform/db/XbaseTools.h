@@ -1,0 +1,63 @@
+#pragma once
+// Table inspection for scripts: the structure of a DBF table and its records
+// as CSV in the order of a tag.
+#include "qvglobal.h"
+
+#include <QChar>
+#include <QList>
+#include <QString>
+
+class QIODevice;
+
+namespace db {
+
+struct QVUTEIS_EXPORT DbfFieldInfo {
+    QString Name;
+    QChar Type;     // C N F D L M G I Y T B
+    int Length = 0;
+    int Decimals = 0;
+};
+
+struct QVUTEIS_EXPORT DbfTagInfo {
+    QString Name;
+    QString KeyExpression;
+    QString ForExpression;
+    int KeyLength = 0;
+    bool Descending = false;
+    bool Unique = false;
+};
+
+struct QVUTEIS_EXPORT DbfTableInfo {
+    QString FileName;
+    int Version = 0;
+    int CodePage = 0;        // code page of the character data
+    int CodePageMark = 0;    // the header's mark (0: none)
+    int RecordCount = 0;
+    int RecordLength = 0;
+    QString IndexFile;       // empty when there is none
+    QString MemoFile;
+    QList<DbfFieldInfo> Fields;
+    QList<DbfTagInfo> Tags;
+};
+
+/// Fields and tags of a table; raises EDatabaseError for a damaged file.
+QVUTEIS_EXPORT DbfTableInfo ReadTableInfo(const QString &fileName);
+/// The same as readable text, one field or tag per line.
+QVUTEIS_EXPORT QString DbfStructure(const QString &fileName);
+
+struct QVUTEIS_EXPORT CsvOptions {
+    QChar Separator = QLatin1Char(',');
+    bool Header = true;          // a first line with the field names
+    bool IncludeDeleted = false; // deleted records too, with a "_DELETED" column
+};
+
+/// Writes the records as CSV (UTF-8, RFC 4180 quoting, CRLF line ends) in
+/// the order of `tag` (file order when empty). Dates are written as
+/// YYYY-MM-DD, date-times as YYYY-MM-DDThh:mm:ss, numbers with a full stop,
+/// logical values as T/F, memos as their text.
+QVUTEIS_EXPORT void WriteDbfCsv(QIODevice &out, const QString &fileName, const QString &tag = QString(),
+                                const CsvOptions &options = CsvOptions());
+QVUTEIS_EXPORT QString DbfToCsv(const QString &fileName, const QString &tag = QString(),
+                                const CsvOptions &options = CsvOptions());
+
+} // namespace db

@@ -1,0 +1,1386 @@
+#include "CdxIndex.h"
+
+#include "CodePages.h"
+#include "DbTypes.h"
+#include "DbfFile.h"
+
+#include <QFile>
+#include <algorithm>
+#include <cstring>
+
+// Page layout (FoxPro compact index):
+//   every page: attributes (1 root, 2 leaf), key count, left and right
+//   sibling offsets (-1 for none);
+//   interior page: from byte 12, entries of key bytes, record number and
+//   child offset (both big-endian); the key is the highest of the child;
+//   leaf page: free bytes, record-number mask, duplicate and trailing count
+//   masks and bit widths, bytes per entry; from byte 24 the packed entries
+//   (record number | duplicates << r | trailing << (r + d)), the key bytes
+//   themselves packed from the end of the page backwards, each without the
+//   bytes it shares with the previous key and without its trailing pad.
+//
+// Changes are ordered so that a process killed between two writes leaves a
+// tree that readers still walk correctly (each page write is a single
+// 512-byte write):
+//   - a key added to a page that has room: the bounds of the parents are
+//     raised first (top-down; a bound above the child's highest key is
+//     harmless), then the page is written;
+//   - a page that splits: both halves go to new pages, then the parent (or
+//     a new root, through the tag header's root pointer) is written once to
+//     point at them; only then are the neighbours' sibling links moved to the
+//     new pages. The old page is left in place (never reused), so a reader
+//     following an old link still finds consistent keys;
+//   - a key removed: the page is written, then the parent bounds lowered;
+//     an emptied page is unhooked from its parent first and from its
+//     neighbours after.
+// The header's change counter is bumped before the first page of a change is
+// written, so other handles drop their cached pages.
+
+namespace db::xbase {
+
+namespace {
+
+uint32_t le32(const uint8_t *p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint16_t le16(const uint8_t *p) { return uint16_t(p[0] | p[1] << 8); }
+uint32_t be32(const uint8_t *p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+void putLe32(uint8_t *p, uint32_t v)
+{
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+    p[2] = uint8_t(v >> 16);
+    p[3] = uint8_t(v >> 24);
+}
+void putLe16(uint8_t *p, uint16_t v)
+{
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
+void putBe32(uint8_t *p, uint32_t v)
+{
+    p[0] = uint8_t(v >> 24);
+    p[1] = uint8_t(v >> 16);
+    p[2] = uint8_t(v >> 8);
+    p[3] = uint8_t(v);
+}
+
+int bitsFor(uint64_t v)
+{
+    int b = 0;
+    while (v) {
+        ++b;
+        v >>= 1;
+    }
+    return b;
+}
+
+constexpr int kLeafRoom = 512 - 24;
+constexpr int kInteriorRoom = 512 - 12;
+constexpr int kMaxDepth = 32;
+constexpr size_t kCacheLimit = 16384;
+
+int64_t link(uint32_t v) { return v == 0xFFFFFFFFu ? -1 : int64_t(v); }
+uint32_t unlink(int64_t v) { return v < 0 ? 0xFFFFFFFFu : uint32_t(v); }
+
+struct LeafLayout {
+    int dupBits, recBits, bytes;
+};
+
+LeafLayout leafLayout(const CdxNode &n, int keyLength)
+{
+    uint32_t maxRec = 0;
+    for (const CdxEntry &e : n.entries)
+        maxRec = std::max(maxRec, e.recno);
+    LeafLayout l;
+    l.dupBits = bitsFor(uint64_t(keyLength));
+    const int need = std::max(1, bitsFor(maxRec)) + 2 * l.dupBits;
+    l.bytes = std::max(3, (need + 7) / 8);
+    l.recBits = std::min(32, l.bytes * 8 - 2 * l.dupBits);
+    return l;
+}
+
+int trailOf(const QByteArray &key, uint8_t pad)
+{
+    int t = 0;
+    for (qsizetype i = key.size() - 1; i >= 0 && uint8_t(key[i]) == pad; --i)
+        ++t;
+    return t;
+}
+
+int dupOf(const QByteArray &a, const QByteArray &b, int limit)
+{
+    int d = 0;
+    const qsizetype n = std::min<qsizetype>({a.size(), b.size(), qsizetype(limit)});
+    while (d < n && a[d] == b[d])
+        ++d;
+    return d;
+}
+
+int leafSize(const CdxNode &n, int keyLength, uint8_t pad, const LeafLayout &l)
+{
+    int size = 0;
+    const QByteArray *prev = nullptr;
+    for (const CdxEntry &e : n.entries) {
+        const int trail = trailOf(e.key, pad);
+        const int dup = prev ? dupOf(*prev, e.key, keyLength - trail) : 0;
+        size += l.bytes + keyLength - dup - trail;
+        prev = &e.key;
+    }
+    return size;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// CdxIndex
+
+CdxIndex::CdxIndex(const QString &path, const DbfFile &table, bool readOnly, bool exclusive)
+    : m_path(path), m_table(&table), m_readOnly(readOnly), m_exclusive(exclusive)
+{
+    m_file = SharedFile::Open(path, readOnly);
+    if (m_exclusive && !m_file->Lock(LockOffset, 1, readOnly ? LockKind::Shared : LockKind::Exclusive, 0))
+        throw EDatabaseError(QStringLiteral("Index %1 is in use by another user").arg(path));
+    try {
+        ReadGuard guard(*this);
+        loadDirectory();
+    } catch (...) {
+        if (m_exclusive)
+            m_file->Unlock(LockOffset, 1);
+        throw;
+    }
+}
+
+CdxIndex::~CdxIndex()
+{
+    if (m_exclusive)
+        m_file->Unlock(LockOffset, 1);
+}
+
+void CdxIndex::fail(const QString &what) const
+{
+    throw EDatabaseError(QStringLiteral("%1 is not a valid compound index: %2").arg(m_path, what));
+}
+
+CdxTag *CdxIndex::FindTag(const QString &name) const
+{
+    const QString n = name.trimmed();
+    for (const auto &t : m_tags)
+        if (t->m_name.compare(n, Qt::CaseInsensitive) == 0)
+            return t.get();
+    return nullptr;
+}
+
+std::unique_ptr<CdxTag> CdxIndex::readTagHeader(const QString &name, int64_t offset)
+{
+    if (offset < 0 || offset % PageSize || offset + 1024 > m_size)
+        fail(QStringLiteral("tag %1 has its header at %2").arg(name).arg(offset));
+    uint8_t h[1024];
+    m_file->ReadExact(offset, h, 1024, "a tag header");
+    auto tag = std::unique_ptr<CdxTag>(new CdxTag);
+    tag->m_index = this;
+    tag->m_name = name;
+    tag->m_header = offset;
+    tag->m_keyLength = le16(h + 12);
+    const uint8_t options = h[14];
+    tag->m_unique = options & 0x01;
+    tag->m_descending = le16(h + 502) != 0;
+    if (tag->m_keyLength < 1 || tag->m_keyLength > 240)
+        fail(QStringLiteral("tag %1 has key length %2").arg(name).arg(tag->m_keyLength));
+    // The pool holds the key expression and then the FOR expression, each
+    // ended by a zero byte.
+    const char *pool = reinterpret_cast<const char *>(h + 512);
+    const size_t keyLen = strnlen(pool, 512);
+    const QByteArray keyBytes(pool, qsizetype(keyLen));
+    QByteArray forBytes;
+    if (keyLen + 1 < 512)
+        forBytes = QByteArray(pool + keyLen + 1, qsizetype(strnlen(pool + keyLen + 1, 512 - keyLen - 1)));
+    tag->m_keyText = m_table->CodePage().Decode(keyBytes).trimmed();
+    tag->m_forText = (options & 0x08) ? m_table->CodePage().Decode(forBytes).trimmed() : QString();
+    try {
+        tag->m_key = Expression::Compile(tag->m_keyText, *m_table);
+        if (!tag->m_forText.isEmpty())
+            tag->m_for = Expression::Compile(tag->m_forText, *m_table);
+        if (tag->m_for.IsValid() && tag->m_for.Type() != XValue::Logical)
+            throw EDatabaseError(QStringLiteral("the FOR expression is not logical"));
+        const auto type = tag->m_key.Type();
+        tag->m_kind = type == XValue::Character ? 'C' : type == XValue::Logical ? 'L' : 'N';
+        if (tag->m_kind == 'N' && tag->m_keyLength != 8)
+            throw EDatabaseError(QStringLiteral("numeric key of length %1").arg(tag->m_keyLength));
+    } catch (const rtl::Exception &e) {
+        tag->m_compileError = e.Message();
+        tag->m_key = Expression();
+        tag->m_for = Expression();
+        tag->m_kind = 'C';
+    }
+    return tag;
+}
+
+void CdxIndex::loadDirectory()
+{
+    uint8_t h[16];
+    if (m_size < 1024 + PageSize)
+        fail(QStringLiteral("the file is too short"));
+    m_file->ReadExact(0, h, 16, "the index header");
+    const int keyLength = le16(h + 12);
+    if (keyLength < 1 || keyLength > 240)
+        fail(QStringLiteral("the tag directory has key length %1").arg(keyLength));
+    m_directory.reset(new CdxTag);
+    m_directory->m_index = this;
+    m_directory->m_name = QStringLiteral("(directory)");
+    m_directory->m_header = 0;
+    m_directory->m_keyLength = keyLength;
+    m_directory->m_directory = true;
+    m_directory->m_kind = 'C';
+    m_directory->m_order = Collation::Machine();
+    m_tags.clear();
+    for (const CdxEntry &e : m_directory->Entries()) {
+        QByteArray n = e.key;
+        while (!n.isEmpty() && (n.endsWith(' ') || n.endsWith('\0')))
+            n.chop(1);
+        const QString name = QString::fromLatin1(n);
+        if (name.isEmpty())
+            fail(QStringLiteral("a tag without name"));
+        m_tags.push_back(readTagHeader(name, int64_t(e.recno)));
+    }
+}
+
+void CdxIndex::sync()
+{
+    uint8_t c[4];
+    m_file->ReadExact(8, c, 4, "the index header");
+    const uint32_t counter = le32(c);
+    const int64_t size = m_file->Size();
+    if (counter != m_counter || size != m_size || m_cache.empty()) {
+        if (counter != m_counter || size != m_size)
+            ++m_generation;
+        m_cache.clear();
+        m_counter = counter;
+        m_size = size;
+    }
+    m_nextPage = std::max(m_nextPage, (m_size + PageSize - 1) / PageSize * PageSize);
+}
+
+CdxIndex::ReadGuard::ReadGuard(CdxIndex &index) : m_index(index)
+{
+    if (m_index.m_readDepth == 0 && m_index.m_writeDepth == 0) {
+        if (!m_index.m_exclusive
+            && !m_index.m_file->Lock(LockOffset, 1, LockKind::Shared, LockSettings().Index))
+            throw EDatabaseError(QStringLiteral("Index %1 is locked by another user").arg(m_index.m_path));
+        try {
+            m_index.sync();
+        } catch (...) {
+            if (!m_index.m_exclusive)
+                m_index.m_file->Unlock(LockOffset, 1);
+            throw;
+        }
+    }
+    ++m_index.m_readDepth;
+}
+
+CdxIndex::ReadGuard::~ReadGuard()
+{
+    if (--m_index.m_readDepth == 0 && m_index.m_writeDepth == 0 && !m_index.m_exclusive)
+        m_index.m_file->Unlock(LockOffset, 1);
+}
+
+CdxIndex::WriteGuard::WriteGuard(CdxIndex &index) : m_index(index)
+{
+    if (m_index.m_readOnly)
+        throw EDatabaseError(QStringLiteral("Index %1 is open read-only").arg(m_index.m_path));
+    if (m_index.m_writeDepth == 0) {
+        if (m_index.m_readDepth > 0)
+            throw EDatabaseError(QStringLiteral("Index %1: change requested while reading").arg(m_index.m_path));
+        if (!m_index.m_exclusive
+            && !m_index.m_file->Lock(LockOffset, 1, LockKind::Exclusive, LockSettings().Index))
+            throw EDatabaseError(QStringLiteral("Index %1 is locked by another user").arg(m_index.m_path));
+        try {
+            m_index.sync();
+        } catch (...) {
+            if (!m_index.m_exclusive)
+                m_index.m_file->Unlock(LockOffset, 1);
+            throw;
+        }
+        m_index.m_changed = false;
+    }
+    ++m_index.m_writeDepth;
+}
+
+CdxIndex::WriteGuard::~WriteGuard()
+{
+    if (--m_index.m_writeDepth == 0) {
+        if (m_index.m_changed) {
+            try {
+                m_index.m_size = m_index.m_file->Size();
+            } catch (...) {
+                m_index.m_size = -1; // forces a reload on the next read
+            }
+            m_index.m_changed = false;
+        }
+        if (!m_index.m_exclusive)
+            m_index.m_file->Unlock(LockOffset, 1);
+    }
+}
+
+void CdxIndex::beginChange()
+{
+    if (m_changed)
+        return;
+    ++m_counter;
+    uint8_t c[4];
+    putLe32(c, m_counter);
+    m_file->WriteAt(8, c, 4);
+    m_changed = true;
+    ++m_generation;
+}
+
+int64_t CdxIndex::allocatePage()
+{
+    m_nextPage = std::max(m_nextPage, (m_size + PageSize - 1) / PageSize * PageSize);
+    const int64_t off = m_nextPage;
+    if (off + PageSize > int64_t(0xFFFFFE00))
+        throw EDatabaseError(QStringLiteral("Index %1 is full").arg(m_path));
+    m_nextPage += PageSize;
+    return off;
+}
+
+std::shared_ptr<CdxNode> CdxIndex::decode(int64_t offset, const uint8_t *page, int keyLength, uint8_t pad) const
+{
+    auto n = std::make_shared<CdxNode>();
+    n->offset = offset;
+    n->attr = le16(page);
+    const int count = le16(page + 2);
+    n->left = link(le32(page + 4));
+    n->right = link(le32(page + 8));
+    if (n->attr > 3)
+        fail(QStringLiteral("page %1 has attributes %2").arg(offset).arg(n->attr));
+    n->entries.resize(size_t(count));
+    if (n->IsLeaf()) {
+        const uint32_t recMask = le32(page + 14);
+        const uint8_t dupMask = page[18], trailMask = page[19];
+        const int recBits = page[20], dupBits = page[21], trailBits = page[22], bytes = page[23];
+        if (bytes < 1 || bytes > 8 || recBits + dupBits + trailBits > bytes * 8 || recBits > 32 || count * bytes > kLeafRoom)
+            fail(QStringLiteral("leaf page %1 has a bad layout").arg(offset));
+        int pos = 512;
+        const int infoEnd = 24 + count * bytes;
+        QByteArray prev;
+        for (int i = 0; i < count; ++i) {
+            uint64_t v = 0;
+            for (int b = bytes - 1; b >= 0; --b)
+                v = v << 8 | page[24 + i * bytes + b];
+            const uint32_t rec = uint32_t(v) & recMask;
+            const int dup = int((v >> recBits) & dupMask);
+            const int trail = int((v >> (recBits + dupBits)) & trailMask);
+            if (dup + trail > keyLength || dup > prev.size())
+                fail(QStringLiteral("leaf page %1 has a bad key %2").arg(offset).arg(i));
+            const int len = keyLength - dup - trail;
+            pos -= len;
+            if (pos < infoEnd)
+                fail(QStringLiteral("leaf page %1 overflows").arg(offset));
+            QByteArray key;
+            key.reserve(keyLength);
+            key.append(prev.constData(), dup);
+            key.append(reinterpret_cast<const char *>(page + pos), len);
+            key.append(QByteArray(trail, char(pad)));
+            CdxEntry &e = n->entries[size_t(i)];
+            e.key = key;
+            e.recno = rec;
+            prev = std::move(key);
+        }
+    } else {
+        if (count * (keyLength + 8) > kInteriorRoom)
+            fail(QStringLiteral("page %1 holds too many keys").arg(offset));
+        for (int i = 0; i < count; ++i) {
+            const uint8_t *p = page + 12 + i * (keyLength + 8);
+            CdxEntry &e = n->entries[size_t(i)];
+            e.key = QByteArray(reinterpret_cast<const char *>(p), keyLength);
+            e.recno = be32(p + keyLength);
+            e.child = be32(p + keyLength + 4);
+            if (e.child % PageSize || e.child < uint32_t(PageSize))
+                fail(QStringLiteral("page %1 points to %2").arg(offset).arg(e.child));
+        }
+    }
+    return n;
+}
+
+bool CdxIndex::fits(const CdxNode &node, int keyLength, uint8_t pad)
+{
+    if (!node.IsLeaf())
+        return int(node.entries.size()) * (keyLength + 8) <= kInteriorRoom;
+    const LeafLayout l = leafLayout(node, keyLength);
+    return leafSize(node, keyLength, pad, l) <= kLeafRoom;
+}
+
+QByteArray CdxIndex::encode(const CdxNode &node, int keyLength, uint8_t pad)
+{
+    QByteArray out(PageSize, '\0');
+    auto *p = reinterpret_cast<uint8_t *>(out.data());
+    putLe16(p, node.attr);
+    putLe16(p + 2, uint16_t(node.entries.size()));
+    putLe32(p + 4, unlink(node.left));
+    putLe32(p + 8, unlink(node.right));
+    if (!node.IsLeaf()) {
+        for (size_t i = 0; i < node.entries.size(); ++i) {
+            uint8_t *e = p + 12 + i * size_t(keyLength + 8);
+            const CdxEntry &ent = node.entries[i];
+            std::memcpy(e, ent.key.constData(), size_t(std::min<qsizetype>(ent.key.size(), keyLength)));
+            putBe32(e + keyLength, ent.recno);
+            putBe32(e + keyLength + 4, ent.child);
+        }
+        return out;
+    }
+    const LeafLayout l = leafLayout(node, keyLength);
+    const int used = leafSize(node, keyLength, pad, l);
+    putLe16(p + 12, uint16_t(kLeafRoom - used));
+    putLe32(p + 14, l.recBits >= 32 ? 0xFFFFFFFFu : (uint32_t(1) << l.recBits) - 1);
+    p[18] = uint8_t((1u << l.dupBits) - 1);
+    p[19] = uint8_t((1u << l.dupBits) - 1);
+    p[20] = uint8_t(l.recBits);
+    p[21] = uint8_t(l.dupBits);
+    p[22] = uint8_t(l.dupBits);
+    p[23] = uint8_t(l.bytes);
+    int pos = PageSize;
+    const QByteArray *prev = nullptr;
+    for (size_t i = 0; i < node.entries.size(); ++i) {
+        const CdxEntry &e = node.entries[i];
+        const int trail = trailOf(e.key, pad);
+        const int dup = prev ? dupOf(*prev, e.key, keyLength - trail) : 0;
+        const uint64_t v = uint64_t(e.recno) | uint64_t(dup) << l.recBits | uint64_t(trail) << (l.recBits + l.dupBits);
+        for (int b = 0; b < l.bytes; ++b)
+            p[24 + int(i) * l.bytes + b] = uint8_t(v >> (8 * b));
+        const int len = keyLength - dup - trail;
+        pos -= len;
+        std::memcpy(p + pos, e.key.constData() + dup, size_t(len));
+        prev = &e.key;
+    }
+    return out;
+}
+
+std::shared_ptr<const CdxNode> CdxIndex::Node(int64_t offset, int keyLength, uint8_t pad)
+{
+    if (m_readDepth == 0 && m_writeDepth == 0 && !m_exclusive)
+        throw EDatabaseError(QStringLiteral("Index %1 read without a lock").arg(m_path));
+    auto it = m_cache.find(offset);
+    if (it != m_cache.end())
+        return it->second;
+    if (offset < 512 || offset % PageSize || offset + PageSize > m_size)
+        fail(QStringLiteral("a page offset %1 outside the file").arg(offset));
+    uint8_t page[PageSize];
+    m_file->ReadExact(offset, page, PageSize, "an index page");
+    std::shared_ptr<const CdxNode> n = decode(offset, page, keyLength, pad);
+    if (m_cache.size() >= kCacheLimit)
+        m_cache.clear();
+    m_cache[offset] = n;
+    return n;
+}
+
+void CdxIndex::writeNode(const CdxNode &node, int keyLength, uint8_t pad)
+{
+    beginChange();
+    const QByteArray page = encode(node, keyLength, pad);
+    m_file->WriteAt(node.offset, page.constData(), PageSize);
+    m_size = std::max(m_size, node.offset + PageSize);
+    if (m_cache.size() >= kCacheLimit)
+        m_cache.clear();
+    m_cache[node.offset] = std::make_shared<const CdxNode>(node);
+}
+
+void CdxIndex::writeTagHeader(int64_t offset, int keyLength, uint8_t options, bool descending, const QString &keyExpr,
+                              const QString &forExpr, int64_t root)
+{
+    QByteArray h(1024, '\0');
+    auto *p = reinterpret_cast<uint8_t *>(h.data());
+    putLe32(p, uint32_t(root));
+    putLe16(p + 12, uint16_t(keyLength));
+    p[14] = options;
+    p[15] = 1;
+    const QByteArray key = m_table->CodePage().Encode(keyExpr);
+    const QByteArray forB = m_table->CodePage().Encode(forExpr);
+    if (key.size() + forB.size() + 2 > 512)
+        throw EDatabaseError(QStringLiteral("Index expressions are too long"));
+    putLe16(p + 502, descending ? 1 : 0);
+    putLe16(p + 504, uint16_t(key.size() + 1));
+    putLe16(p + 506, uint16_t(forB.size() + 1));
+    putLe16(p + 508, 0);
+    putLe16(p + 510, uint16_t(key.size() + 1));
+    std::memcpy(p + 512, key.constData(), size_t(key.size()));
+    std::memcpy(p + 512 + key.size() + 1, forB.constData(), size_t(forB.size()));
+    beginChange();
+    m_file->WriteAt(offset, h.constData(), 1024);
+    m_size = std::max(m_size, offset + 1024);
+}
+
+void CdxIndex::CreateEmpty(const QString &path)
+{
+    QByteArray data(1024 + PageSize, '\0');
+    auto *p = reinterpret_cast<uint8_t *>(data.data());
+    putLe32(p, 1024);
+    putLe16(p + 12, 10);
+    p[14] = 0xE0;
+    p[15] = 1;
+    putLe16(p + 504, 1);
+    putLe16(p + 506, 1);
+    putLe16(p + 510, 1);
+    CdxNode root;
+    root.offset = 1024;
+    root.attr = CdxNode::Root | CdxNode::Leaf;
+    const QByteArray page = encode(root, 10, ' ');
+    std::memcpy(p + 1024, page.constData(), PageSize);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(data) != data.size())
+        throw EDatabaseError(QStringLiteral("Cannot create index %1: %2").arg(path, f.errorString()));
+}
+
+void CdxIndex::buildTag(CdxTag &tag, std::vector<CdxEntry> entries)
+{
+    const int kl = tag.m_keyLength;
+    const uint8_t pad = tag.pad();
+    // Leaves, filled as far as they go.
+    std::vector<CdxNode> level;
+    {
+        CdxNode cur;
+        cur.attr = CdxNode::Leaf;
+        for (CdxEntry &e : entries) {
+            cur.entries.push_back(std::move(e));
+            if (!fits(cur, kl, pad)) {
+                CdxEntry last = std::move(cur.entries.back());
+                cur.entries.pop_back();
+                level.push_back(std::move(cur));
+                cur = CdxNode();
+                cur.attr = CdxNode::Leaf;
+                cur.entries.push_back(std::move(last));
+            }
+        }
+        level.push_back(std::move(cur));
+    }
+    const int capacity = kInteriorRoom / (kl + 8);
+    for (;;) {
+        for (CdxNode &n : level)
+            n.offset = allocatePage();
+        for (size_t i = 0; i < level.size(); ++i) {
+            level[i].left = i > 0 ? level[i - 1].offset : -1;
+            level[i].right = i + 1 < level.size() ? level[i + 1].offset : -1;
+        }
+        if (level.size() == 1) {
+            level[0].attr |= CdxNode::Root;
+            writeNode(level[0], kl, pad);
+            tag.m_root = level[0].offset;
+            tag.m_rootGeneration = m_generation;
+            return;
+        }
+        std::vector<CdxNode> up;
+        CdxNode cur;
+        for (CdxNode &n : level) {
+            writeNode(n, kl, pad);
+            cur.entries.push_back(CdxEntry{n.entries.back().key, n.entries.back().recno, uint32_t(n.offset)});
+            if (int(cur.entries.size()) == capacity) {
+                up.push_back(std::move(cur));
+                cur = CdxNode();
+            }
+        }
+        if (!cur.entries.empty())
+            up.push_back(std::move(cur));
+        level = std::move(up);
+    }
+}
+
+void CdxIndex::AddTag(const QString &name, const QString &keyExpr, const QString &forExpr, bool descending, bool unique)
+{
+    const QString tagName = name.trimmed().toUpper();
+    if (tagName.isEmpty() || tagName.size() > 10)
+        throw EDatabaseError(QStringLiteral("Invalid tag name '%1': 1 to 10 characters").arg(name));
+    for (QChar c : tagName)
+        if (!(c.isLetterOrNumber() || c == QLatin1Char('_')) || c.unicode() > 127)
+            throw EDatabaseError(QStringLiteral("Invalid tag name '%1'").arg(name));
+    if (FindTag(tagName))
+        throw EDatabaseError(QStringLiteral("Tag %1 already exists in %2").arg(tagName, m_path));
+    WriteGuard guard(*this);
+    auto tag = std::unique_ptr<CdxTag>(new CdxTag);
+    tag->m_index = this;
+    tag->m_name = tagName;
+    tag->m_keyText = keyExpr.trimmed();
+    tag->m_forText = forExpr.trimmed();
+    tag->m_descending = descending;
+    tag->m_unique = unique;
+    tag->m_key = Expression::Compile(tag->m_keyText, *m_table);
+    if (!tag->m_forText.isEmpty()) {
+        tag->m_for = Expression::Compile(tag->m_forText, *m_table);
+        if (tag->m_for.Type() != XValue::Logical)
+            throw EDatabaseError(QStringLiteral("The FOR expression of tag %1 is not logical").arg(tagName));
+    }
+    const auto type = tag->m_key.Type();
+    tag->m_kind = type == XValue::Character ? 'C' : type == XValue::Logical ? 'L' : 'N';
+    tag->m_keyLength = tag->m_kind == 'C' ? tag->m_key.Width() : tag->m_kind == 'L' ? 1 : 8;
+    if (tag->m_keyLength < 1 || tag->m_keyLength > 240)
+        throw EDatabaseError(QStringLiteral("The key of tag %1 is %2 bytes long; 1 to 240 are allowed")
+                                 .arg(tagName)
+                                 .arg(tag->m_keyLength));
+    tag->m_header = allocatePage();
+    allocatePage();
+    tag->m_rootGeneration = 0;
+
+    // Keys of every record, deleted ones included.
+    std::vector<CdxEntry> entries;
+    DbfFile &table = const_cast<DbfFile &>(*m_table);
+    const uint32_t count = table.RefreshRecordCount();
+    std::vector<uint8_t> rec(size_t(table.RecordLength()));
+    for (uint32_t r = 1; r <= count; ++r) {
+        table.ReadRecord(r, rec.data(), true);
+        QByteArray key;
+        if (tag->KeyOfRecord(rec.data(), r, key))
+            entries.push_back(CdxEntry{key, r, 0});
+    }
+    if (tag->m_kind == 'C')
+        tag->m_order = DefaultCollation() == CollationKind::Machine ? Collation::Machine()
+                                                                     : Collation::National(table.CodePage().Number());
+    else
+        tag->m_order = Collation::Machine();
+    const Collation &order = *tag->m_order;
+    const int kl = tag->m_keyLength;
+    std::stable_sort(entries.begin(), entries.end(), [&](const CdxEntry &a, const CdxEntry &b) {
+        const int c = order.Compare(reinterpret_cast<const uint8_t *>(a.key.constData()),
+                                    reinterpret_cast<const uint8_t *>(b.key.constData()), size_t(kl));
+        return c != 0 ? c < 0 : a.recno < b.recno;
+    });
+    if (unique) {
+        auto last = std::unique(entries.begin(), entries.end(),
+                                [](const CdxEntry &a, const CdxEntry &b) { return a.key == b.key; });
+        entries.erase(last, entries.end());
+    }
+    buildTag(*tag, std::move(entries));
+    uint8_t options = 0x60;
+    if (unique)
+        options |= 0x01;
+    if (!tag->m_forText.isEmpty())
+        options |= 0x08;
+    writeTagHeader(tag->m_header, kl, options, descending, tag->m_keyText, tag->m_forText, tag->m_root);
+    // The directory entry makes the tag part of the index.
+    QByteArray dirKey = tagName.toLatin1();
+    dirKey.append(QByteArray(m_directory->m_keyLength - dirKey.size(), ' '));
+    m_directory->Insert(dirKey.left(m_directory->m_keyLength), uint32_t(tag->m_header));
+    m_tags.push_back(std::move(tag));
+    std::sort(m_tags.begin(), m_tags.end(), [](const auto &a, const auto &b) { return a->m_name < b->m_name; });
+}
+
+void CdxIndex::Rebuild()
+{
+    if (!m_exclusive)
+        throw EDatabaseError(QStringLiteral("Rebuilding %1 needs exclusive use of the table").arg(m_path));
+    struct Def {
+        QString name, key, forExpr;
+        bool descending, unique;
+    };
+    std::vector<Def> defs;
+    for (const auto &t : m_tags) {
+        if (!t->Maintainable())
+            throw EDatabaseError(QStringLiteral("Tag %1 cannot be rebuilt: %2").arg(t->m_name, t->m_compileError));
+        defs.push_back({t->m_name, t->m_keyText, t->m_forText, t->m_descending, t->m_unique});
+    }
+    WriteGuard guard(*this);
+    const uint32_t counter = m_counter + 1;
+    m_file->Truncate(0);
+    m_cache.clear();
+    m_size = 0;
+    m_nextPage = 0;
+    {
+        QByteArray data(1024 + PageSize, '\0');
+        auto *p = reinterpret_cast<uint8_t *>(data.data());
+        putLe32(p, 1024);
+        putLe32(p + 8, counter);
+        putLe16(p + 12, 10);
+        p[14] = 0xE0;
+        p[15] = 1;
+        putLe16(p + 504, 1);
+        putLe16(p + 506, 1);
+        putLe16(p + 510, 1);
+        CdxNode root;
+        root.offset = 1024;
+        root.attr = CdxNode::Root | CdxNode::Leaf;
+        const QByteArray page = encode(root, 10, ' ');
+        std::memcpy(p + 1024, page.constData(), PageSize);
+        m_file->WriteAt(0, data.constData(), data.size());
+    }
+    m_counter = counter;
+    m_changed = true;
+    ++m_generation;
+    m_size = m_file->Size();
+    m_nextPage = m_size;
+    m_tags.clear();
+    loadDirectory();
+    for (const Def &d : defs)
+        AddTag(d.name, d.key, d.forExpr, d.descending, d.unique);
+}
+
+// ---------------------------------------------------------------------------
+// CdxTag
+
+bool CdxTag::KeyOfRecord(const uint8_t *rec, uint32_t recno, QByteArray &key) const
+{
+    if (!m_key.IsValid())
+        throw EDatabaseError(
+            QStringLiteral("Tag %1 (%2) cannot be kept up to date: %3").arg(m_name, m_keyText, m_compileError));
+    if (m_for.IsValid() && !m_for.IsTrue(rec, recno))
+        return false;
+    key = m_key.Key(rec, recno, m_keyLength);
+    return true;
+}
+
+const Collation &CdxTag::Order()
+{
+    if (m_order)
+        return *m_order;
+    if (m_kind != 'C' || m_directory) {
+        m_order = Collation::Machine();
+        return *m_order;
+    }
+    CollationDetector detector(m_index->Table().CodePage().Number());
+    for (const CdxEntry &e : Entries())
+        detector.Add(reinterpret_cast<const uint8_t *>(e.key.constData()), size_t(e.key.size()));
+    m_order = detector.Result();
+    return *m_order;
+}
+
+int CdxTag::CompareKeys(const uint8_t *a, const uint8_t *b, size_t len) { return Order().Compare(a, b, len); }
+
+int CdxTag::CompareEntries(const QByteArray &a, uint32_t ra, const QByteArray &b, uint32_t rb)
+{
+    const size_t n = size_t(std::min(a.size(), b.size()));
+    const int c = Order().Compare(reinterpret_cast<const uint8_t *>(a.constData()),
+                                  reinterpret_cast<const uint8_t *>(b.constData()), n);
+    if (c != 0)
+        return c;
+    if (a.size() != b.size())
+        return a.size() < b.size() ? -1 : 1;
+    return ra < rb ? -1 : ra > rb ? 1 : 0;
+}
+
+int64_t CdxTag::root()
+{
+    if (m_rootGeneration != m_index->m_generation) {
+        uint8_t r[4];
+        m_index->m_file->ReadExact(m_header, r, 4, "a tag header");
+        m_root = int64_t(le32(r));
+        m_rootGeneration = m_index->m_generation;
+    }
+    return m_root;
+}
+
+void CdxTag::writeRoot(int64_t offset)
+{
+    uint8_t r[4];
+    putLe32(r, uint32_t(offset));
+    m_index->beginChange();
+    m_index->m_file->WriteAt(m_header, r, 4);
+    m_root = offset;
+    m_rootGeneration = m_index->m_generation;
+}
+
+std::shared_ptr<const CdxNode> CdxTag::node(int64_t offset) { return m_index->Node(offset, m_keyLength, pad()); }
+
+std::shared_ptr<const CdxNode> CdxTag::put(const CdxNode &n)
+{
+    m_index->writeNode(n, m_keyLength, pad());
+    return m_index->m_cache[n.offset];
+}
+
+std::vector<CdxTag::Level> CdxTag::descend(const QByteArray &key, uint32_t recno, bool)
+{
+    std::vector<Level> path;
+    int64_t page = root();
+    for (int depth = 0; depth < kMaxDepth; ++depth) {
+        auto n = node(page);
+        if (n->IsLeaf()) {
+            int idx = 0;
+            int lo = 0, hi = int(n->entries.size());
+            while (lo < hi) {
+                const int mid = (lo + hi) / 2;
+                const CdxEntry &e = n->entries[size_t(mid)];
+                if (CompareEntries(e.key, e.recno, key, recno) < 0)
+                    lo = mid + 1;
+                else
+                    hi = mid;
+            }
+            idx = lo;
+            path.push_back({n, idx});
+            return path;
+        }
+        if (n->entries.empty())
+            m_index->fail(QStringLiteral("tag %1 has an empty interior page %2").arg(m_name).arg(page));
+        int lo = 0, hi = int(n->entries.size());
+        while (lo < hi) {
+            const int mid = (lo + hi) / 2;
+            const CdxEntry &e = n->entries[size_t(mid)];
+            if (CompareEntries(e.key, e.recno, key, recno) < 0)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        const int idx = std::min(lo, int(n->entries.size()) - 1);
+        path.push_back({n, idx});
+        page = int64_t(n->entries[size_t(idx)].child);
+    }
+    m_index->fail(QStringLiteral("tag %1 is deeper than %2 levels").arg(m_name).arg(kMaxDepth));
+}
+
+bool CdxTag::findPath(int64_t page, const QByteArray &key, uint32_t recno, std::vector<Level> &path, int depth)
+{
+    if (depth >= kMaxDepth)
+        m_index->fail(QStringLiteral("tag %1 is deeper than %2 levels").arg(m_name).arg(kMaxDepth));
+    auto n = node(page);
+    for (size_t i = 0; i < n->entries.size(); ++i) {
+        path.push_back({n, int(i)});
+        if (n->IsLeaf()) {
+            if (n->entries[i].recno == recno && n->entries[i].key == key)
+                return true;
+        } else if (findPath(int64_t(n->entries[i].child), key, recno, path, depth + 1)) {
+            return true;
+        }
+        path.pop_back();
+    }
+    return false;
+}
+
+void CdxTag::raiseBounds(std::vector<Level> &path, int upto, const QByteArray &key, uint32_t recno)
+{
+    for (int l = 0; l <= upto; ++l) {
+        const CdxEntry &e = path[size_t(l)].node->entries[size_t(path[size_t(l)].idx)];
+        if (CompareEntries(e.key, e.recno, key, recno) < 0) {
+            CdxNode copy = *path[size_t(l)].node;
+            copy.entries[size_t(path[size_t(l)].idx)].key = key;
+            copy.entries[size_t(path[size_t(l)].idx)].recno = recno;
+            path[size_t(l)].node = put(copy);
+        }
+    }
+}
+
+void CdxTag::lowerBounds(std::vector<Level> &path, int from, const CdxEntry &bound)
+{
+    for (int l = from; l >= 0; --l) {
+        Level &lv = path[size_t(l)];
+        CdxNode copy = *lv.node;
+        CdxEntry &e = copy.entries[size_t(lv.idx)];
+        if (e.key == bound.key && e.recno == bound.recno)
+            return;
+        e.key = bound.key;
+        e.recno = bound.recno;
+        lv.node = put(copy);
+        if (lv.idx != int(copy.entries.size()) - 1)
+            return;
+    }
+}
+
+std::vector<CdxNode> CdxTag::split(const CdxNode &n, bool appendMode)
+{
+    const int count = int(n.entries.size());
+    auto make = [&](int from, int to) {
+        CdxNode p;
+        p.attr = uint16_t(n.attr & ~CdxNode::Root);
+        p.entries.assign(n.entries.begin() + from, n.entries.begin() + to);
+        return p;
+    };
+    int s = appendMode ? count - 1 : count / 2;
+    CdxNode a = make(0, s), b = make(s, count);
+    while (s > 1 && !CdxIndex::fits(a, m_keyLength, pad())) {
+        --s;
+        a = make(0, s);
+        b = make(s, count);
+    }
+    while (s < count - 1 && !CdxIndex::fits(b, m_keyLength, pad())) {
+        ++s;
+        a = make(0, s);
+        b = make(s, count);
+    }
+    if (!CdxIndex::fits(a, m_keyLength, pad()) || !CdxIndex::fits(b, m_keyLength, pad()))
+        m_index->fail(QStringLiteral("tag %1: a page cannot be split").arg(m_name));
+    a.offset = m_index->allocatePage();
+    b.offset = m_index->allocatePage();
+    a.left = n.left;
+    a.right = b.offset;
+    b.left = a.offset;
+    b.right = n.right;
+    return {a, b};
+}
+
+bool CdxTag::containsKey(const QByteArray &key)
+{
+    CdxCursor c(*this);
+    if (!c.GoTo(key, 0) && !c.Valid())
+        return false;
+    return c.Valid() && c.Key() == key;
+}
+
+void CdxTag::Insert(const QByteArray &key, uint32_t recno)
+{
+    if (key.size() != m_keyLength)
+        throw EDatabaseError(QStringLiteral("Tag %1: key of %2 bytes, %3 expected").arg(m_name).arg(key.size()).arg(m_keyLength));
+    CdxIndex::WriteGuard guard(*m_index);
+    if (m_unique && containsKey(key))
+        return;
+    std::vector<Level> path = descend(key, recno, true);
+    CdxNode leaf = *path.back().node;
+    const int idx = path.back().idx;
+    if (idx < int(leaf.entries.size()) && leaf.entries[size_t(idx)].recno == recno && leaf.entries[size_t(idx)].key == key)
+        return;
+    leaf.entries.insert(leaf.entries.begin() + idx, CdxEntry{key, recno, 0});
+    const bool atEnd = idx == int(leaf.entries.size()) - 1;
+    const int depth = int(path.size());
+    if (CdxIndex::fits(leaf, m_keyLength, pad())) {
+        if (atEnd)
+            raiseBounds(path, depth - 2, key, recno);
+        put(leaf);
+        return;
+    }
+    // Split: new pages, then one write that hooks them in, then the links.
+    struct Relink {
+        int64_t left, right, first, last;
+    };
+    std::vector<Relink> relinks;
+    std::vector<CdxNode> pieces = split(leaf, atEnd && leaf.right < 0);
+    for (const CdxNode &p : pieces)
+        put(p);
+    relinks.push_back({leaf.left, leaf.right, pieces.front().offset, pieces.back().offset});
+    int level = depth - 2;
+    for (;;) {
+        if (level < 0) {
+            CdxNode root;
+            root.offset = m_index->allocatePage();
+            root.attr = CdxNode::Root;
+            for (const CdxNode &p : pieces)
+                root.entries.push_back(CdxEntry{p.entries.back().key, p.entries.back().recno, uint32_t(p.offset)});
+            put(root);
+            writeRoot(root.offset);
+            break;
+        }
+        CdxNode parent = *path[size_t(level)].node;
+        const int j = path[size_t(level)].idx;
+        parent.entries.erase(parent.entries.begin() + j);
+        std::vector<CdxEntry> repl;
+        for (const CdxNode &p : pieces)
+            repl.push_back(CdxEntry{p.entries.back().key, p.entries.back().recno, uint32_t(p.offset)});
+        parent.entries.insert(parent.entries.begin() + j, repl.begin(), repl.end());
+        const bool lastInParent = j + int(repl.size()) == int(parent.entries.size());
+        if (CdxIndex::fits(parent, m_keyLength, pad())) {
+            if (lastInParent)
+                raiseBounds(path, level - 1, parent.entries.back().key, parent.entries.back().recno);
+            put(parent);
+            break;
+        }
+        pieces = split(parent, lastInParent && parent.right < 0);
+        for (const CdxNode &p : pieces)
+            put(p);
+        relinks.push_back({parent.left, parent.right, pieces.front().offset, pieces.back().offset});
+        --level;
+    }
+    for (const Relink &r : relinks) {
+        if (r.left >= 0) {
+            CdxNode n = *node(r.left);
+            n.right = r.first;
+            put(n);
+        }
+        if (r.right >= 0) {
+            CdxNode n = *node(r.right);
+            n.left = r.last;
+            put(n);
+        }
+    }
+}
+
+bool CdxTag::Remove(const QByteArray &key, uint32_t recno)
+{
+    CdxIndex::WriteGuard guard(*m_index);
+    std::vector<Level> path = descend(key, recno, true);
+    {
+        const CdxNode &leaf = *path.back().node;
+        const int idx = path.back().idx;
+        if (!(idx < int(leaf.entries.size()) && leaf.entries[size_t(idx)].recno == recno
+              && leaf.entries[size_t(idx)].key == key)) {
+            // Not where the order puts it: look through the whole tree.
+            path.clear();
+            if (!findPath(root(), key, recno, path, 0))
+                return false;
+        }
+    }
+    CdxNode leaf = *path.back().node;
+    const int idx = path.back().idx;
+    const bool wasLast = idx == int(leaf.entries.size()) - 1;
+    leaf.entries.erase(leaf.entries.begin() + idx);
+    const int depth = int(path.size());
+    if (!leaf.entries.empty() || leaf.IsRoot()) {
+        path.back().node = put(leaf);
+        if (wasLast && !leaf.entries.empty())
+            lowerBounds(path, depth - 2, leaf.entries.back());
+        return true;
+    }
+    // The page is empty: unhook it (and any parent it empties).
+    std::vector<std::shared_ptr<const CdxNode>> removed{path.back().node};
+    for (int level = depth - 2; level >= 0; --level) {
+        CdxNode parent = *path[size_t(level)].node;
+        const int j = path[size_t(level)].idx;
+        const bool lastP = j == int(parent.entries.size()) - 1;
+        parent.entries.erase(parent.entries.begin() + j);
+        if (!parent.entries.empty() || parent.IsRoot()) {
+            if (parent.entries.empty())
+                parent.attr = CdxNode::Root | CdxNode::Leaf;
+            path[size_t(level)].node = put(parent);
+            if (lastP && !parent.entries.empty())
+                lowerBounds(path, level - 1, parent.entries.back());
+            break;
+        }
+        removed.push_back(path[size_t(level)].node);
+    }
+    for (const auto &r : removed) {
+        if (r->left >= 0) {
+            CdxNode n = *node(r->left);
+            n.right = r->right;
+            put(n);
+        }
+        if (r->right >= 0) {
+            CdxNode n = *node(r->right);
+            n.left = r->left;
+            put(n);
+        }
+    }
+    return true;
+}
+
+std::vector<CdxEntry> CdxTag::Entries()
+{
+    CdxIndex::ReadGuard guard(*m_index);
+    std::vector<CdxEntry> out;
+    // Walk by descent, so that sibling links are not relied upon.
+    struct Frame {
+        std::shared_ptr<const CdxNode> node;
+        size_t i;
+    };
+    std::vector<Frame> stack;
+    stack.push_back({node(root()), 0});
+    size_t visited = 0;
+    while (!stack.empty()) {
+        Frame &f = stack.back();
+        if (f.node->IsLeaf()) {
+            out.insert(out.end(), f.node->entries.begin(), f.node->entries.end());
+            stack.pop_back();
+            continue;
+        }
+        if (f.i >= f.node->entries.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const int64_t child = int64_t(f.node->entries[f.i++].child);
+        if (stack.size() >= size_t(kMaxDepth))
+            m_index->fail(QStringLiteral("tag %1 is deeper than %2 levels").arg(m_name).arg(kMaxDepth));
+        if (++visited > size_t(m_index->m_size / CdxIndex::PageSize) + 1)
+            m_index->fail(QStringLiteral("tag %1 has a page cycle").arg(m_name));
+        stack.push_back({node(child), 0});
+    }
+    return out;
+}
+
+void CdxTag::checkNode(int64_t page, int depth, const CdxEntry *bound, bool strict, std::vector<int64_t> &leaves,
+                       QString &fault, QByteArray &prevKey, uint32_t &prevRec, bool &havePrev)
+{
+    if (!fault.isEmpty())
+        return;
+    if (depth > kMaxDepth) {
+        fault = QStringLiteral("too deep");
+        return;
+    }
+    auto n = node(page);
+    if (n->IsRoot() != (depth == 0)) {
+        fault = QStringLiteral("page %1: root flag wrong").arg(page);
+        return;
+    }
+    if (n->IsLeaf()) {
+        leaves.push_back(page);
+        for (const CdxEntry &e : n->entries) {
+            if (havePrev && CompareEntries(prevKey, prevRec, e.key, e.recno) >= 0) {
+                fault = QStringLiteral("page %1: keys out of order at record %2").arg(page).arg(e.recno);
+                return;
+            }
+            prevKey = e.key;
+            prevRec = e.recno;
+            havePrev = true;
+        }
+    } else {
+        if (n->entries.empty()) {
+            fault = QStringLiteral("page %1: empty interior page").arg(page);
+            return;
+        }
+        for (const CdxEntry &e : n->entries) {
+            checkNode(int64_t(e.child), depth + 1, &e, strict, leaves, fault, prevKey, prevRec, havePrev);
+            if (!fault.isEmpty())
+                return;
+        }
+    }
+    if (bound && !n->entries.empty()) {
+        const CdxEntry &last = n->entries.back();
+        const int c = CompareEntries(last.key, last.recno, bound->key, bound->recno);
+        if (strict ? c != 0 : c > 0)
+            fault = QStringLiteral("page %1: bound in the parent differs from the highest key").arg(page);
+    }
+}
+
+QString CdxTag::Check(bool strict)
+{
+    CdxIndex::ReadGuard guard(*m_index);
+    QString fault;
+    std::vector<int64_t> leaves;
+    QByteArray prevKey;
+    uint32_t prevRec = 0;
+    bool havePrev = false;
+    try {
+        checkNode(root(), 0, nullptr, strict, leaves, fault, prevKey, prevRec, havePrev);
+        if (fault.isEmpty() && strict) {
+            for (size_t i = 0; i < leaves.size(); ++i) {
+                auto n = node(leaves[i]);
+                const int64_t wantLeft = i > 0 ? leaves[i - 1] : -1;
+                const int64_t wantRight = i + 1 < leaves.size() ? leaves[i + 1] : -1;
+                if (n->left != wantLeft || n->right != wantRight) {
+                    fault = QStringLiteral("leaf %1: sibling links wrong").arg(leaves[i]);
+                    break;
+                }
+            }
+        }
+    } catch (const rtl::Exception &e) {
+        fault = e.Message();
+    }
+    return fault;
+}
+
+// ---------------------------------------------------------------------------
+// CdxCursor
+
+bool CdxCursor::fresh() const { return m_generation == m_tag->m_index->Generation(); }
+
+void CdxCursor::settle()
+{
+    if (m_path.empty()) {
+        m_valid = false;
+        return;
+    }
+    const CdxTag::Level &l = m_path.back();
+    if (l.idx < 0 || l.idx >= int(l.node->entries.size())) {
+        m_valid = false;
+        return;
+    }
+    const CdxEntry &e = l.node->entries[size_t(l.idx)];
+    m_keyValue = e.key;
+    m_recno = e.recno;
+    m_valid = true;
+}
+
+bool CdxCursor::physicalFirst(bool last)
+{
+    m_path.clear();
+    int64_t page = m_tag->root();
+    for (int depth = 0; depth < kMaxDepth; ++depth) {
+        auto n = m_tag->node(page);
+        const int idx = last ? int(n->entries.size()) - 1 : 0;
+        m_path.push_back({n, n->IsLeaf() ? idx : std::max(idx, 0)});
+        if (n->IsLeaf()) {
+            if (n->entries.empty())
+                return physicalStep(!last); // an empty page: move on
+            settle();
+            return m_valid;
+        }
+        if (n->entries.empty())
+            m_tag->m_index->fail(QStringLiteral("tag %1 has an empty interior page").arg(m_tag->m_name));
+        page = int64_t(n->entries[size_t(m_path.back().idx)].child);
+    }
+    m_tag->m_index->fail(QStringLiteral("tag %1 is too deep").arg(m_tag->m_name));
+}
+
+bool CdxCursor::physicalStep(bool forward)
+{
+    if (m_path.empty()) {
+        m_valid = false;
+        return false;
+    }
+    CdxTag::Level &leaf = m_path.back();
+    const int next = leaf.idx + (forward ? 1 : -1);
+    if (next >= 0 && next < int(leaf.node->entries.size())) {
+        leaf.idx = next;
+        settle();
+        return true;
+    }
+    // Climb to a level that can move, then go down its new child's edge.
+    int level = int(m_path.size()) - 2;
+    for (int guard = 0; guard < 1 << 20; ++guard) {
+        while (level >= 0) {
+            CdxTag::Level &l = m_path[size_t(level)];
+            const int n = l.idx + (forward ? 1 : -1);
+            if (n >= 0 && n < int(l.node->entries.size())) {
+                l.idx = n;
+                break;
+            }
+            --level;
+        }
+        if (level < 0) {
+            m_valid = false;
+            return false;
+        }
+        m_path.resize(size_t(level) + 1);
+        int64_t page = int64_t(m_path.back().node->entries[size_t(m_path.back().idx)].child);
+        for (;;) {
+            if (m_path.size() > size_t(kMaxDepth))
+                m_tag->m_index->fail(QStringLiteral("tag %1 is too deep").arg(m_tag->m_name));
+            auto n = m_tag->node(page);
+            const int idx = forward ? 0 : int(n->entries.size()) - 1;
+            m_path.push_back({n, idx});
+            if (n->IsLeaf())
+                break;
+            if (n->entries.empty())
+                m_tag->m_index->fail(QStringLiteral("tag %1 has an empty interior page").arg(m_tag->m_name));
+            page = int64_t(n->entries[size_t(idx)].child);
+        }
+        if (!m_path.back().node->entries.empty()) {
+            settle();
+            return true;
+        }
+        level = int(m_path.size()) - 2; // empty leaf: keep going
+    }
+    m_valid = false;
+    return false;
+}
+
+bool CdxCursor::First()
+{
+    CdxIndex::ReadGuard guard(*m_tag->m_index);
+    m_generation = m_tag->m_index->Generation();
+    return physicalFirst(m_tag->m_descending);
+}
+
+bool CdxCursor::Last()
+{
+    CdxIndex::ReadGuard guard(*m_tag->m_index);
+    m_generation = m_tag->m_index->Generation();
+    return physicalFirst(!m_tag->m_descending);
+}
+
+void CdxCursor::resync()
+{
+    m_generation = m_tag->m_index->Generation();
+    m_path = m_tag->descend(m_keyValue, m_recno, true);
+}
+
+bool CdxCursor::step(bool forward)
+{
+    if (!m_valid)
+        return false;
+    const bool physForward = forward != m_tag->m_descending;
+    if (fresh()) {
+        CdxTag::Level &leaf = m_path.back();
+        const int next = leaf.idx + (physForward ? 1 : -1);
+        if (next >= 0 && next < int(leaf.node->entries.size())) {
+            leaf.idx = next;
+            settle();
+            return true;
+        }
+    }
+    CdxIndex::ReadGuard guard(*m_tag->m_index);
+    if (!fresh()) {
+        const QByteArray key = m_keyValue;
+        const uint32_t rec = m_recno;
+        resync();
+        CdxTag::Level &leaf = m_path.back();
+        const bool exact = leaf.idx < int(leaf.node->entries.size()) && leaf.node->entries[size_t(leaf.idx)].key == key
+            && leaf.node->entries[size_t(leaf.idx)].recno == rec;
+        if (!exact && physForward) {
+            // The entry went away; the one after it is where we stand.
+            if (leaf.idx < int(leaf.node->entries.size())) {
+                settle();
+                return true;
+            }
+            leaf.idx = int(leaf.node->entries.size()) - 1;
+            if (leaf.idx < 0) {
+                return physicalStep(true);
+            }
+        }
+    }
+    return physicalStep(physForward);
+}
+
+bool CdxCursor::Next() { return step(true); }
+bool CdxCursor::Prior() { return step(false); }
+
+bool CdxCursor::GoTo(const QByteArray &key, uint32_t recno)
+{
+    CdxIndex::ReadGuard guard(*m_tag->m_index);
+    m_generation = m_tag->m_index->Generation();
+    m_path = m_tag->descend(key, recno, true);
+    CdxTag::Level &leaf = m_path.back();
+    if (leaf.idx >= int(leaf.node->entries.size())) {
+        leaf.idx = int(leaf.node->entries.size()) - 1;
+        if (!physicalStep(true))
+            return false;
+    } else {
+        settle();
+    }
+    return m_valid && m_keyValue == key && m_recno == recno;
+}
+
+bool CdxCursor::Seek(const QByteArray &key)
+{
+    CdxIndex::ReadGuard guard(*m_tag->m_index);
+    m_generation = m_tag->m_index->Generation();
+    const int n = int(std::min<qsizetype>(key.size(), m_tag->m_keyLength));
+    const auto *k = reinterpret_cast<const uint8_t *>(key.constData());
+    const bool desc = m_tag->m_descending;
+    // Ascending: first entry whose prefix >= key. Descending: the last entry
+    // whose prefix <= key, i.e. one before the first whose prefix > key.
+    auto cmp = [&](const CdxEntry &e) {
+        return m_tag->CompareKeys(reinterpret_cast<const uint8_t *>(e.key.constData()), k, size_t(n));
+    };
+    auto before = [&](const CdxEntry &e) { return desc ? cmp(e) <= 0 : cmp(e) < 0; };
+    m_path.clear();
+    int64_t page = m_tag->root();
+    for (int depth = 0;; ++depth) {
+        if (depth >= kMaxDepth)
+            m_tag->m_index->fail(QStringLiteral("tag %1 is too deep").arg(m_tag->m_name));
+        auto node = m_tag->node(page);
+        int lo = 0, hi = int(node->entries.size());
+        while (lo < hi) {
+            const int mid = (lo + hi) / 2;
+            if (before(node->entries[size_t(mid)]))
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        if (node->IsLeaf()) {
+            m_path.push_back({node, lo});
+            break;
+        }
+        if (node->entries.empty())
+            m_tag->m_index->fail(QStringLiteral("tag %1 has an empty interior page").arg(m_tag->m_name));
+        const int idx = std::min(lo, int(node->entries.size()) - 1);
+        m_path.push_back({node, idx});
+        page = int64_t(node->entries[size_t(idx)].child);
+    }
+    CdxTag::Level &leaf = m_path.back();
+    const int size = int(leaf.node->entries.size());
+    if (!desc) {
+        if (leaf.idx < size) {
+            settle();
+        } else {
+            // Past this page: the first entry of the next one.
+            leaf.idx = size - 1;
+            if (!physicalStep(true))
+                return false;
+        }
+    } else if (leaf.idx < size) {
+        // One before the first entry beyond the key.
+        settle();
+        if (!physicalStep(false))
+            return false;
+    } else if (size > 0) {
+        leaf.idx = size - 1;
+        settle();
+    } else {
+        leaf.idx = 0;
+        if (!physicalStep(false))
+            return false;
+    }
+    if (!m_valid)
+        return false;
+    return cmp(m_path.back().node->entries[size_t(m_path.back().idx)]) == 0;
+}
+
+} // namespace db::xbase

@@ -1,0 +1,433 @@
+#include "DbfFile.h"
+
+#include "CodePages.h"
+#include "DbTypes.h"
+
+#include <QDate>
+#include <algorithm>
+#include <cstring>
+
+namespace db::xbase {
+
+namespace {
+
+const struct {
+    uint8_t mark;
+    int page;
+} kMarks[] = {
+    {0x01, 437},  {0x02, 850},  {0x03, 1252}, {0x04, 10000}, {0x57, 1252}, {0x64, 852},  {0x65, 865},
+    {0x66, 866},  {0x67, 861},  {0x6A, 737},  {0x6B, 857},   {0x7C, 874},  {0x96, 10007}, {0x97, 10029},
+    {0x98, 10006}, {0xC8, 1250}, {0xC9, 1251}, {0xCA, 1254},  {0xCB, 1253},
+};
+
+bool knownVersion(uint8_t v)
+{
+    switch (v) {
+    case 0x02: case 0x03: case 0x04: case 0x05: case 0x30: case 0x31: case 0x32: case 0x43: case 0x63:
+    case 0x83: case 0x8B: case 0x8E: case 0xCB: case 0xE5: case 0xF5: case 0xFB:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool knownType(char t)
+{
+    return std::strchr("CNFDLMGPBIYT0", t) != nullptr && t != 0;
+}
+
+uint32_t le32(const uint8_t *p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint16_t le16(const uint8_t *p) { return uint16_t(p[0] | p[1] << 8); }
+void putLe32(uint8_t *p, uint32_t v)
+{
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+    p[2] = uint8_t(v >> 16);
+    p[3] = uint8_t(v >> 24);
+}
+void putLe16(uint8_t *p, uint16_t v)
+{
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
+
+constexpr uint32_t kReadAhead = 64 * 1024;
+
+} // namespace
+
+bool DbfField::IsMemo() const
+{
+    return Type == 'M' || Type == 'G' || Type == 'P' || (Type == 'B' && Length == 10);
+}
+
+int CodePageOfMark(uint8_t mark)
+{
+    for (const auto &m : kMarks)
+        if (m.mark == mark)
+            return m.page;
+    return 0;
+}
+
+uint8_t MarkOfCodePage(int codePage)
+{
+    for (const auto &m : kMarks)
+        if (m.page == codePage && m.mark != 0x57)
+            return m.mark;
+    return 0;
+}
+
+DbfFile::DbfFile(const QString &path, bool readOnly) : m_path(path), m_readOnly(readOnly)
+{
+    m_file = SharedFile::Open(path, readOnly);
+    readHeader();
+}
+
+DbfFile::~DbfFile() = default;
+
+void DbfFile::damaged(const QString &what) const
+{
+    throw EDatabaseError(QStringLiteral("%1 is not a valid DBF table: %2").arg(m_path, what));
+}
+
+void DbfFile::readHeader()
+{
+    const int64_t size = m_file->Size();
+    if (size < 32)
+        damaged(QStringLiteral("the file is shorter than a table header"));
+    uint8_t h[32];
+    m_file->ReadExact(0, h, 32, "the table header");
+    m_version = h[0];
+    if (!knownVersion(m_version))
+        damaged(QStringLiteral("unknown version byte 0x%1").arg(m_version, 2, 16, QLatin1Char('0')));
+    m_headerLength = le16(h + 8);
+    m_recordLength = le16(h + 10);
+    m_tableFlags = h[28];
+    m_codePageMark = h[29];
+    if (m_headerLength < 32 + 32 + 1 || m_headerLength > size)
+        damaged(QStringLiteral("header length %1 out of range").arg(m_headerLength));
+    if (m_recordLength < 2)
+        damaged(QStringLiteral("record length %1 out of range").arg(m_recordLength));
+
+    std::vector<uint8_t> hdr(static_cast<size_t>(m_headerLength));
+    m_file->ReadExact(0, hdr.data(), m_headerLength, "the field descriptors");
+    m_fields.clear();
+    int pos = 32;
+    while (pos + 32 <= m_headerLength && hdr[size_t(pos)] != 0x0D) {
+        const uint8_t *f = hdr.data() + pos;
+        DbfField field;
+        int nameLen = 0;
+        while (nameLen < 11 && f[nameLen] != 0)
+            ++nameLen;
+        field.Name = QString::fromLatin1(reinterpret_cast<const char *>(f), nameLen).trimmed();
+        field.Type = char(f[11]);
+        if (field.Type >= 'a' && field.Type <= 'z')
+            field.Type = char(field.Type - 32);
+        field.Length = f[16];
+        field.Decimals = f[17];
+        field.Flags = IsVisualFoxPro() ? f[18] : 0;
+        if (IsVisualFoxPro() && (field.Flags & 0x0C) == 0x0C) {
+            field.AutoIncNext = le32(f + 19);
+            field.AutoIncStep = f[23];
+        }
+        if (field.Name.isEmpty())
+            damaged(QStringLiteral("field %1 has no name").arg(m_fields.size() + 1));
+        if (!knownType(field.Type))
+            damaged(QStringLiteral("field %1 has the unsupported type '%2'")
+                        .arg(field.Name, QChar::fromLatin1(field.Type >= 32 && field.Type < 127 ? field.Type : '?')));
+        if (field.Length == 0)
+            damaged(QStringLiteral("field %1 has length 0").arg(field.Name));
+        m_fields.push_back(field);
+        pos += 32;
+    }
+    if (m_fields.empty())
+        damaged(QStringLiteral("no field descriptors"));
+
+    auto layOut = [&](bool wideChar) {
+        int off = 1;
+        for (DbfField &f : m_fields) {
+            if (wideChar && f.Type == 'C' && !IsVisualFoxPro())
+                f.Length = f.Length + f.Decimals * 256;
+            f.Offset = off;
+            off += f.Length;
+        }
+        return off;
+    };
+    int sum = layOut(false);
+    if (sum > m_recordLength) {
+        // Character fields longer than 255 keep their high byte in the decimals byte.
+        bool anyWide = false;
+        for (const DbfField &f : m_fields)
+            anyWide = anyWide || (f.Type == 'C' && f.Decimals > 0);
+        if (anyWide)
+            sum = layOut(true);
+    }
+    if (sum > m_recordLength)
+        damaged(QStringLiteral("the fields need %1 bytes but a record has %2").arg(sum).arg(m_recordLength));
+
+    for (DbfField &f : m_fields) {
+        switch (f.Type) {
+        case 'D':
+            if (f.Length != 8)
+                damaged(QStringLiteral("date field %1 has length %2").arg(f.Name).arg(f.Length));
+            break;
+        case 'I':
+            if (f.Length != 4)
+                damaged(QStringLiteral("integer field %1 has length %2").arg(f.Name).arg(f.Length));
+            break;
+        case 'Y': case 'T':
+            if (f.Length != 8)
+                damaged(QStringLiteral("field %1 has length %2").arg(f.Name).arg(f.Length));
+            break;
+        case 'B':
+            if (f.Length != 8 && f.Length != 10)
+                damaged(QStringLiteral("field %1 has length %2").arg(f.Name).arg(f.Length));
+            break;
+        case 'M': case 'G': case 'P':
+            if (f.Length != 4 && f.Length != 10)
+                damaged(QStringLiteral("memo field %1 has length %2").arg(f.Name).arg(f.Length));
+            break;
+        case 'N': case 'F':
+            if (f.Length > 32)
+                damaged(QStringLiteral("numeric field %1 has length %2").arg(f.Name).arg(f.Length));
+            break;
+        default:
+            break;
+        }
+    }
+    // Visual FoxPro null flags: one bit per nullable field, in field order.
+    m_nullFlagsField = -1;
+    for (size_t i = 0; i < m_fields.size(); ++i)
+        if (m_fields[i].Type == '0')
+            m_nullFlagsField = int(i);
+    if (m_nullFlagsField >= 0) {
+        int bit = 0;
+        const int bits = m_fields[size_t(m_nullFlagsField)].Length * 8;
+        for (DbfField &f : m_fields)
+            if (f.Type != '0' && (f.Flags & 0x02) && bit < bits)
+                f.NullBit = bit++;
+    }
+
+    const int page = CodePageOfMark(m_codePageMark);
+    try {
+        m_codePage = &rtl::CodePage::Get(page ? page : rtl::OemCodePage());
+    } catch (const rtl::Exception &e) {
+        damaged(QStringLiteral("code page %1 is not available").arg(page));
+    }
+    // Records are written before the count that includes them, so a count
+    // beyond the file's records means the file was cut or the header is wrong.
+    const uint32_t headerCount = le32(h + 4);
+    const int64_t room = (size - m_headerLength) / m_recordLength;
+    if (int64_t(headerCount) > room)
+        damaged(QStringLiteral("the header counts %1 records but the file holds %2").arg(headerCount).arg(room));
+    m_recordCount = headerCount;
+    m_cacheCount = 0;
+}
+
+bool DbfFile::IsDBase() const
+{
+    return m_version == 0x83 || m_version == 0x8B || m_version == 0x8E || m_version == 0xCB || m_version == 0x43
+        || m_version == 0x63 || m_version == 0x04 || m_version == 0x05;
+}
+
+int DbfFile::FieldIndex(const QString &name) const
+{
+    const QString n = name.trimmed();
+    for (size_t i = 0; i < m_fields.size(); ++i)
+        if (!m_fields[i].IsSystem() && m_fields[i].Type != '0' && m_fields[i].Name.compare(n, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+uint32_t DbfFile::RefreshRecordCount()
+{
+    uint8_t c[4];
+    m_file->ReadExact(4, c, 4, "the record count");
+    const int64_t room = (m_file->Size() - m_headerLength) / m_recordLength;
+    if (int64_t(le32(c)) > room)
+        damaged(QStringLiteral("the header counts %1 records but the file holds %2").arg(le32(c)).arg(room));
+    const uint32_t count = le32(c);
+    if (count != m_recordCount)
+        m_cacheCount = 0;
+    m_recordCount = count;
+    return count;
+}
+
+void DbfFile::ReadRecord(uint32_t recno, uint8_t *buf, bool sequential)
+{
+    if (recno < 1 || recno > m_recordCount)
+        throw EDatabaseError(QStringLiteral("Record %1 out of range in %2").arg(recno).arg(m_path));
+    const size_t len = size_t(m_recordLength);
+    if (m_cacheCount && recno >= m_cacheFirst && recno < m_cacheFirst + m_cacheCount) {
+        std::memcpy(buf, m_cache.data() + size_t(recno - m_cacheFirst) * len, len);
+        return;
+    }
+    const int64_t offset = int64_t(m_headerLength) + int64_t(recno - 1) * m_recordLength;
+    if (sequential) {
+        const uint32_t want = std::max<uint32_t>(1, kReadAhead / uint32_t(len));
+        const uint32_t n = std::min<uint32_t>(want, m_recordCount - recno + 1);
+        m_cache.resize(size_t(n) * len);
+        const int64_t got = m_file->ReadSome(offset, m_cache.data(), int64_t(m_cache.size()));
+        m_cacheFirst = recno;
+        m_cacheCount = uint32_t(got / int64_t(len));
+        if (m_cacheCount == 0)
+            damaged(QStringLiteral("record %1 lies beyond the end of the file").arg(recno));
+        std::memcpy(buf, m_cache.data(), len);
+        return;
+    }
+    m_file->ReadExact(offset, buf, int64_t(len), "a record");
+}
+
+void DbfFile::WriteRecord(uint32_t recno, const uint8_t *buf)
+{
+    if (recno < 1 || recno > m_recordCount)
+        throw EDatabaseError(QStringLiteral("Record %1 out of range in %2").arg(recno).arg(m_path));
+    m_file->WriteAt(int64_t(m_headerLength) + int64_t(recno - 1) * m_recordLength, buf, m_recordLength);
+    m_cacheCount = 0;
+}
+
+void DbfFile::WriteDeletedFlag(uint32_t recno, bool deleted)
+{
+    if (recno < 1 || recno > m_recordCount)
+        throw EDatabaseError(QStringLiteral("Record %1 out of range in %2").arg(recno).arg(m_path));
+    const uint8_t flag = deleted ? '*' : ' ';
+    m_file->WriteAt(int64_t(m_headerLength) + int64_t(recno - 1) * m_recordLength, &flag, 1);
+    m_cacheCount = 0;
+}
+
+uint32_t DbfFile::AppendRecord(const uint8_t *buf)
+{
+    // The header's count is the authority: re-read it under the lock.
+    uint8_t c[4];
+    m_file->ReadExact(4, c, 4, "the record count");
+    const uint32_t count = le32(c);
+    if (int64_t(count) + 1 > FoxLockOffsets::MaxRecords)
+        throw EDatabaseError(QStringLiteral("%1 is full").arg(m_path));
+    const uint32_t recno = count + 1;
+    // 1. the record and the end-of-file mark, in one write
+    std::vector<uint8_t> out(size_t(m_recordLength) + 1);
+    std::memcpy(out.data(), buf, size_t(m_recordLength));
+    out.back() = 0x1A;
+    m_file->WriteAt(int64_t(m_headerLength) + int64_t(count) * m_recordLength, out.data(), int64_t(out.size()));
+    // 2. the header's date of last update and the new count, in one write
+    uint8_t h[7];
+    const QDate today = QDate::currentDate();
+    h[0] = uint8_t(std::clamp(today.year() - 1900, 0, 255));
+    h[1] = uint8_t(today.month());
+    h[2] = uint8_t(today.day());
+    putLe32(h + 3, recno);
+    m_file->WriteAt(1, h, 7);
+    m_recordCount = recno;
+    m_cacheCount = 0;
+    return recno;
+}
+
+void DbfFile::BlankRecord(uint8_t *buf) const
+{
+    std::memset(buf, ' ', size_t(m_recordLength));
+    for (const DbfField &f : m_fields) {
+        const bool binary = f.Type == 'I' || f.Type == 'Y' || f.Type == 'T' || f.Type == '0'
+            || (f.Type == 'B' && f.Length == 8) || ((f.Type == 'M' || f.Type == 'G' || f.Type == 'P') && f.Length == 4);
+        if (binary)
+            std::memset(buf + f.Offset, 0, size_t(f.Length));
+    }
+    // A new record's nullable fields start as null.
+    if (m_nullFlagsField >= 0) {
+        const DbfField &nf = m_fields[size_t(m_nullFlagsField)];
+        for (const DbfField &f : m_fields)
+            if (f.NullBit >= 0)
+                buf[nf.Offset + f.NullBit / 8] |= uint8_t(1u << (f.NullBit % 8));
+    }
+}
+
+void DbfFile::WriteAutoIncNext(int field, uint32_t next)
+{
+    uint8_t v[4];
+    putLe32(v, next);
+    m_file->WriteAt(32 + int64_t(field) * 32 + 19, v, 4);
+    m_fields[size_t(field)].AutoIncNext = next;
+}
+
+uint32_t DbfFile::ReadAutoIncNext(int field)
+{
+    uint8_t v[4];
+    m_file->ReadExact(32 + int64_t(field) * 32 + 19, v, 4, "a field descriptor");
+    m_fields[size_t(field)].AutoIncNext = le32(v);
+    return le32(v);
+}
+
+bool DbfFile::LockHeader(int timeoutMs)
+{
+    return m_file->Lock(FoxLockOffsets::Header, 1, LockKind::Exclusive, timeoutMs);
+}
+
+void DbfFile::UnlockHeader() { m_file->Unlock(FoxLockOffsets::Header, 1); }
+
+bool DbfFile::LockRecord(uint32_t recno, int timeoutMs)
+{
+    if (recno < 1 || recno > FoxLockOffsets::MaxRecords)
+        return false;
+    return m_file->Lock(FoxLockOffsets::Record(recno), 1, LockKind::Exclusive, timeoutMs);
+}
+
+void DbfFile::UnlockRecord(uint32_t recno)
+{
+    if (recno >= 1 && recno <= FoxLockOffsets::MaxRecords)
+        m_file->Unlock(FoxLockOffsets::Record(recno), 1);
+}
+
+bool DbfFile::HoldsRecordLock(uint32_t recno) const
+{
+    return m_file->HoldsLock(FoxLockOffsets::Record(recno), 1);
+}
+
+bool DbfFile::LockFile(int timeoutMs)
+{
+    return m_file->Lock(FoxLockOffsets::FileStart, FoxLockOffsets::FileLength, LockKind::Exclusive, timeoutMs);
+}
+
+void DbfFile::UnlockFile() { m_file->Unlock(FoxLockOffsets::FileStart, FoxLockOffsets::FileLength); }
+
+QByteArray DbfFile::BuildHeader(uint8_t version, uint8_t flags, uint8_t codePageMark,
+                                const std::vector<DbfField> &fields, uint32_t recordCount)
+{
+    const bool vfp = version == 0x30 || version == 0x31 || version == 0x32;
+    const int headerLength = 32 + 32 * int(fields.size()) + 1 + (vfp ? 263 : 0);
+    int recordLength = 1;
+    for (const DbfField &f : fields)
+        recordLength += f.Length;
+    QByteArray h(headerLength, '\0');
+    auto *p = reinterpret_cast<uint8_t *>(h.data());
+    p[0] = version;
+    const QDate today = QDate::currentDate();
+    p[1] = uint8_t(std::clamp(today.year() - 1900, 0, 255));
+    p[2] = uint8_t(today.month());
+    p[3] = uint8_t(today.day());
+    putLe32(p + 4, recordCount);
+    putLe16(p + 8, uint16_t(headerLength));
+    putLe16(p + 10, uint16_t(recordLength));
+    p[28] = flags;
+    p[29] = codePageMark;
+    int off = 1;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        uint8_t *d = p + 32 + 32 * i;
+        const QByteArray name = fields[i].Name.toLatin1().left(10);
+        std::memcpy(d, name.constData(), size_t(name.size()));
+        d[11] = uint8_t(fields[i].Type);
+        if (vfp)
+            putLe32(d + 12, uint32_t(off));
+        d[16] = uint8_t(fields[i].Length & 0xFF);
+        d[17] = uint8_t(fields[i].Decimals);
+        if (vfp) {
+            d[18] = fields[i].Flags;
+            if ((fields[i].Flags & 0x0C) == 0x0C) {
+                putLe32(d + 19, fields[i].AutoIncNext);
+                d[23] = fields[i].AutoIncStep;
+            }
+        }
+        off += fields[i].Length;
+    }
+    p[32 + 32 * fields.size()] = 0x0D;
+    return h;
+}
+
+} // namespace db::xbase

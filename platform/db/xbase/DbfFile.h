@@ -1,0 +1,141 @@
+#pragma once
+// DBF table file: header, field descriptors, records, FoxPro-convention locks.
+#include "SharedFile.h"
+#include "qvglobal.h"
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace rtl {
+class CodePage;
+}
+
+namespace db::xbase {
+
+/// One field descriptor of a DBF header.
+struct QVUTEIS_EXPORT DbfField {
+    QString Name;      // as stored, upper case in practice
+    char Type = 'C';   // C N F D L M G P B I Y T 0 (VFP null flags)
+    int Length = 0;
+    int Decimals = 0;
+    int Offset = 0;    // in the record; byte 0 is the deleted flag
+    uint8_t Flags = 0; // Visual FoxPro: 0x01 system, 0x02 nullable, 0x04 binary, 0x0C auto-increment
+    int NullBit = -1;  // bit in _NullFlags of a nullable field
+    uint32_t AutoIncNext = 0;
+    uint8_t AutoIncStep = 0;
+
+    /// Memo-like field whose record bytes hold a block number.
+    bool IsMemo() const;
+    /// Field whose bytes are kept without code-page translation.
+    bool IsBinaryChar() const { return Type == 'C' && (Flags & 0x04); }
+    bool IsSystem() const { return Flags & 0x01; }
+};
+
+/// Code page of a DBF code-page mark (byte 29); 0 for none or unknown.
+QVUTEIS_EXPORT int CodePageOfMark(uint8_t mark);
+/// Mark of a code page, 0 when the page has none.
+QVUTEIS_EXPORT uint8_t MarkOfCodePage(int codePage);
+
+/// FoxPro lock offsets for a table with a structural index: the header (and
+/// append) lock is the byte 0x7FFFFFFE, record n locks 0x7FFFFFFE - n, and
+/// the file lock covers the bytes of every record lock and the header lock.
+struct FoxLockOffsets {
+    static constexpr int64_t Base = 0x7FFFFFFE;
+    static constexpr int64_t MaxRecords = 0x07FFFFFE;
+    static constexpr int64_t Header = Base;
+    static constexpr int64_t Record(uint32_t recno) { return Base - int64_t(recno); }
+    static constexpr int64_t FileStart = Base - MaxRecords;
+    static constexpr int64_t FileLength = MaxRecords + 1;
+};
+
+class QVUTEIS_EXPORT DbfFile {
+public:
+    /// Opens and checks the table; a damaged header raises EDatabaseError.
+    DbfFile(const QString &path, bool readOnly);
+    ~DbfFile();
+
+    const QString &Path() const { return m_path; }
+    SharedFile &File() { return *m_file; }
+    bool ReadOnly() const { return m_readOnly; }
+
+    uint8_t Version() const { return m_version; }
+    bool IsVisualFoxPro() const { return m_version == 0x30 || m_version == 0x31 || m_version == 0x32; }
+    /// dBASE III/IV table (0x83/0x8B memo versions, or an .MDX flag without a CDX).
+    bool IsDBase() const;
+    /// Byte 28: 0x01 structural index (FoxPro) or production MDX (dBASE), 0x02 memo (VFP).
+    uint8_t TableFlags() const { return m_tableFlags; }
+    uint8_t CodePageMark() const { return m_codePageMark; }
+    /// Code page of the character data: the mark's page, else the process OEM page.
+    const rtl::CodePage &CodePage() const { return *m_codePage; }
+    int HeaderLength() const { return m_headerLength; }
+    int RecordLength() const { return m_recordLength; }
+    const std::vector<DbfField> &Fields() const { return m_fields; }
+    /// Index of a field by name, ignoring case; -1 when absent. System
+    /// fields (_NullFlags) are listed but not found by name.
+    int FieldIndex(const QString &name) const;
+    /// Index of the _NullFlags field, -1 when none.
+    int NullFlagsField() const { return m_nullFlagsField; }
+
+    /// Record count as last read from the header.
+    uint32_t RecordCount() const { return m_recordCount; }
+    /// Re-reads the header's record count (bounded by the file size).
+    uint32_t RefreshRecordCount();
+
+    /// Reads record `recno` (1-based) into `buf` (RecordLength bytes).
+    /// `sequential` reads ahead for a scan. Raises for a record out of range.
+    void ReadRecord(uint32_t recno, uint8_t *buf, bool sequential = false);
+    /// Rewrites record `recno` in place.
+    void WriteRecord(uint32_t recno, const uint8_t *buf);
+    /// Writes the deleted flag of a record.
+    void WriteDeletedFlag(uint32_t recno, bool deleted);
+    /// Appends a record after the last one: the record and the end-of-file
+    /// mark in one write, then the header's date and count. The caller holds
+    /// the header lock (or the table exclusively). Returns its number.
+    uint32_t AppendRecord(const uint8_t *buf);
+    /// Empty record: blanks, binary fields zeroed, not deleted.
+    void BlankRecord(uint8_t *buf) const;
+    /// Forgets read-ahead data (after another process may have written).
+    void InvalidateCache() { m_cacheCount = 0; }
+    /// Writes an auto-increment field's next value back to its descriptor.
+    void WriteAutoIncNext(int field, uint32_t next);
+    uint32_t ReadAutoIncNext(int field);
+
+    // Locks with the FoxPro offsets; each returns false on timeout.
+    bool LockHeader(int timeoutMs);
+    void UnlockHeader();
+    bool LockRecord(uint32_t recno, int timeoutMs);
+    void UnlockRecord(uint32_t recno);
+    bool HoldsRecordLock(uint32_t recno) const;
+    bool LockFile(int timeoutMs);
+    void UnlockFile();
+
+    /// Header bytes as a whole (for the creator and tests).
+    static QByteArray BuildHeader(uint8_t version, uint8_t flags, uint8_t codePageMark,
+                                  const std::vector<DbfField> &fields, uint32_t recordCount);
+
+private:
+    void readHeader();
+    [[noreturn]] void damaged(const QString &what) const;
+
+    QString m_path;
+    bool m_readOnly;
+    std::shared_ptr<SharedFile> m_file;
+    uint8_t m_version = 0;
+    uint8_t m_tableFlags = 0;
+    uint8_t m_codePageMark = 0;
+    const rtl::CodePage *m_codePage = nullptr;
+    int m_headerLength = 0;
+    int m_recordLength = 0;
+    uint32_t m_recordCount = 0;
+    std::vector<DbfField> m_fields;
+    int m_nullFlagsField = -1;
+    // Read-ahead window of whole records.
+    std::vector<uint8_t> m_cache;
+    uint32_t m_cacheFirst = 0;
+    uint32_t m_cacheCount = 0;
+};
+
+} // namespace db::xbase

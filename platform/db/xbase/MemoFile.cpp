@@ -1,0 +1,183 @@
+#include "MemoFile.h"
+
+#include "DbTypes.h"
+
+#include <QFile>
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace db::xbase {
+
+namespace {
+uint32_t be32(const uint8_t *p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+void putBe32(uint8_t *p, uint32_t v)
+{
+    p[0] = uint8_t(v >> 24);
+    p[1] = uint8_t(v >> 16);
+    p[2] = uint8_t(v >> 8);
+    p[3] = uint8_t(v);
+}
+uint32_t le32(const uint8_t *p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+void putLe32(uint8_t *p, uint32_t v)
+{
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+    p[2] = uint8_t(v >> 16);
+    p[3] = uint8_t(v >> 24);
+}
+} // namespace
+
+MemoFile::MemoFile(const QString &path, Format format, bool readOnly) : m_path(path), m_format(format)
+{
+    m_file = SharedFile::Open(path, readOnly);
+    uint8_t h[32] = {};
+    if (m_file->ReadSome(0, h, 32) < 32)
+        throw EDatabaseError(QStringLiteral("%1 is not a valid memo file: the header is incomplete").arg(path));
+    if (format == Fpt) {
+        m_blockSize = int(uint16_t(h[6] << 8 | h[7]));
+        if (m_blockSize == 0)
+            m_blockSize = 1; // FoxPro allows single-byte blocks written as 0
+    } else {
+        const int declared = int(uint16_t(h[20] | h[21] << 8));
+        // dBASE IV files carry a block size; dBASE III always uses 512.
+        m_dbase4 = h[16] != 0x03 && declared >= 64 && declared % 64 == 0;
+        m_blockSize = m_dbase4 ? declared : 512;
+    }
+    if (m_blockSize < 1 || m_blockSize > 0xFFFF)
+        throw EDatabaseError(QStringLiteral("%1 is not a valid memo file: block size %2").arg(path).arg(m_blockSize));
+}
+
+QByteArray MemoFile::Read(uint32_t block, int *type) const
+{
+    if (type)
+        *type = Text;
+    if (block == 0)
+        return QByteArray();
+    const int64_t offset = int64_t(block) * m_blockSize;
+    const int64_t size = m_file->Size();
+    if (offset < 512)
+        throw EDatabaseError(QStringLiteral("%1 is damaged: memo block %2 lies in the header").arg(m_path).arg(block));
+    if (offset >= size)
+        throw EDatabaseError(QStringLiteral("%1 is damaged: memo block %2 lies beyond the end of the file").arg(m_path).arg(block));
+    if (m_format == Fpt) {
+        uint8_t h[8];
+        m_file->ReadExact(offset, h, 8, "a memo block header");
+        const uint32_t len = be32(h + 4);
+        if (int64_t(len) > size - offset - 8)
+            throw EDatabaseError(
+                QStringLiteral("%1 is damaged: memo block %2 claims %3 bytes").arg(m_path).arg(block).arg(len));
+        if (type)
+            *type = int(be32(h));
+        QByteArray data(qsizetype(len), Qt::Uninitialized);
+        m_file->ReadExact(offset + 8, data.data(), len, "a memo");
+        return data;
+    }
+    // dBASE IV block with its own header.
+    uint8_t h[8];
+    const int64_t got = m_file->ReadSome(offset, h, 8);
+    if (got == 8 && h[0] == 0xFF && h[1] == 0xFF && h[2] == 0x08 && h[3] == 0x00) {
+        const uint32_t len = le32(h + 4);
+        if (len < 8 || int64_t(len) - 8 > size - offset - 8)
+            throw EDatabaseError(QStringLiteral("%1 is damaged: memo block %2 claims %3 bytes").arg(m_path).arg(block).arg(len));
+        QByteArray data(qsizetype(len - 8), Qt::Uninitialized);
+        m_file->ReadExact(offset + 8, data.data(), len - 8, "a memo");
+        return data;
+    }
+    // dBASE III: text up to the first end-of-file mark.
+    QByteArray data;
+    std::vector<char> buf(512);
+    for (int64_t pos = offset; pos < size;) {
+        const int64_t n = m_file->ReadSome(pos, buf.data(), int64_t(buf.size()));
+        if (n <= 0)
+            break;
+        const char *end = static_cast<const char *>(std::memchr(buf.data(), 0x1A, size_t(n)));
+        if (end) {
+            data.append(buf.data(), end - buf.data());
+            return data;
+        }
+        data.append(buf.data(), qsizetype(n));
+        pos += n;
+    }
+    return data;
+}
+
+uint32_t MemoFile::Write(const QByteArray &data, int type)
+{
+    if (data.isEmpty())
+        return 0;
+    if (!m_file->Lock(LockOffset, 1, LockKind::Exclusive, LockSettings().Header))
+        throw EDatabaseError(QStringLiteral("Memo file %1 is locked by another user").arg(m_path));
+    struct Unlock {
+        SharedFile *f;
+        ~Unlock() { f->Unlock(LockOffset, 1); }
+    } unlock{m_file.get()};
+
+    uint8_t h[4];
+    m_file->ReadExact(0, h, 4, "the memo header");
+    uint32_t next = m_format == Fpt ? be32(h) : le32(h);
+    const int64_t size = m_file->Size();
+    // A next-free pointer inside the header or behind a shorter file is
+    // corrected to the first block past the data.
+    const int64_t headerBlocks = (512 + m_blockSize - 1) / m_blockSize;
+    const int64_t endBlock = (size + m_blockSize - 1) / m_blockSize;
+    if (int64_t(next) < headerBlocks || int64_t(next) < endBlock)
+        next = uint32_t(std::max(headerBlocks, endBlock));
+
+    QByteArray block;
+    if (m_format == Fpt) {
+        block.resize(8);
+        putBe32(reinterpret_cast<uint8_t *>(block.data()), uint32_t(type));
+        putBe32(reinterpret_cast<uint8_t *>(block.data()) + 4, uint32_t(data.size()));
+        block.append(data);
+    } else if (m_dbase4) {
+        block.resize(8);
+        auto *p = reinterpret_cast<uint8_t *>(block.data());
+        p[0] = 0xFF;
+        p[1] = 0xFF;
+        p[2] = 0x08;
+        p[3] = 0x00;
+        putLe32(p + 4, uint32_t(data.size() + 8));
+        block.append(data);
+    } else {
+        block = data;
+        block.append("\x1A\x1A", 2);
+    }
+    const int64_t blocks = (block.size() + m_blockSize - 1) / m_blockSize;
+    block.append(QByteArray(qsizetype(blocks * m_blockSize - block.size()), '\0'));
+    if (int64_t(next) + blocks > 0xFFFFFFFFLL)
+        throw EDatabaseError(QStringLiteral("Memo file %1 is full").arg(m_path));
+    // The data first, then the pointer that makes it allocated.
+    m_file->WriteAt(int64_t(next) * m_blockSize, block.constData(), block.size());
+    uint8_t nh[4];
+    const uint32_t newNext = uint32_t(next + blocks);
+    if (m_format == Fpt)
+        putBe32(nh, newNext);
+    else
+        putLe32(nh, newNext);
+    m_file->WriteAt(0, nh, 4);
+    return next;
+}
+
+void MemoFile::Create(const QString &path, Format format, int blockSize)
+{
+    QByteArray header(512, '\0');
+    auto *p = reinterpret_cast<uint8_t *>(header.data());
+    if (format == Fpt) {
+        if (blockSize < 1 || blockSize > 0xFFFF)
+            throw EDatabaseError(QStringLiteral("Invalid memo block size %1").arg(blockSize));
+        const uint32_t first = uint32_t((512 + blockSize - 1) / blockSize);
+        putBe32(p, first);
+        p[6] = uint8_t(blockSize >> 8);
+        p[7] = uint8_t(blockSize);
+        header.resize(qsizetype(first) * blockSize);
+    } else {
+        putLe32(p, 1);
+        p[16] = 0x03;
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(header) != header.size())
+        throw EDatabaseError(QStringLiteral("Cannot create memo file %1: %2").arg(path, f.errorString()));
+}
+
+} // namespace db::xbase

@@ -1,0 +1,450 @@
+#include "XbaseTable.h"
+
+#include "CodePages.h"
+#include "FieldCodec.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstring>
+
+namespace db::xbase {
+
+namespace {
+
+struct HeaderLock {
+    DbfFile *dbf = nullptr;
+    ~HeaderLock()
+    {
+        if (dbf)
+            dbf->UnlockHeader();
+    }
+};
+
+} // namespace
+
+QString XbaseTable::Companion(const QString &path, const QString &ext)
+{
+    const QFileInfo fi(path);
+    return FindFileNoCase(fi.absolutePath(), fi.completeBaseName() + ext);
+}
+
+XbaseTable::XbaseTable(const QString &path, Options options) : m_path(path), m_options(options)
+{
+    m_dbf = std::make_unique<DbfFile>(path, options.readOnly);
+    if (options.exclusive) {
+        if (!m_dbf->LockFile(0))
+            throw EDatabaseError(QStringLiteral("Table %1 is in use by another user").arg(path));
+        m_fileLocked = true;
+    } else {
+        // A handle that has the table exclusively holds the file lock, which
+        // covers the header byte; an append holds that byte only briefly.
+        if (!m_dbf->File().Lock(FoxLockOffsets::Header, 1, LockKind::Shared, LockSettings().Header))
+            throw EDatabaseError(QStringLiteral("Table %1 is in use by another user").arg(path));
+        m_dbf->File().Unlock(FoxLockOffsets::Header, 1);
+    }
+    try {
+        bool hasMemo = false;
+        for (const DbfField &f : m_dbf->Fields())
+            hasMemo = hasMemo || f.IsMemo();
+        if (hasMemo) {
+            QString memo = Companion(path, QStringLiteral(".FPT"));
+            MemoFile::Format format = MemoFile::Fpt;
+            if (memo.isEmpty()) {
+                memo = Companion(path, QStringLiteral(".DBT"));
+                format = MemoFile::Dbt;
+            }
+            if (!memo.isEmpty())
+                m_memo = std::make_unique<MemoFile>(memo, format, options.readOnly);
+        }
+        const QString cdx = Companion(path, QStringLiteral(".CDX"));
+        if (!cdx.isEmpty()) {
+            m_index = std::make_unique<CdxIndex>(cdx, *m_dbf, options.readOnly, options.exclusive);
+        } else if ((m_dbf->TableFlags() & 0x01) && !Companion(path, QStringLiteral(".MDX")).isEmpty()) {
+            m_blocker = QStringLiteral("its dBASE production index (.MDX) is not maintained by this engine");
+        }
+        if (m_index) {
+            for (int i = 0; i < m_index->TagCount(); ++i) {
+                CdxTag *t = m_index->Tag(i);
+                if (!t->Maintainable()) {
+                    m_blocker = QStringLiteral("tag %1 cannot be kept up to date (%2)").arg(t->Name(), t->CompileError());
+                    break;
+                }
+            }
+        }
+        if (hasMemo && !m_memo && m_blocker.isEmpty())
+            m_blocker = QStringLiteral("its memo file is missing");
+    } catch (...) {
+        if (m_fileLocked)
+            m_dbf->UnlockFile();
+        throw;
+    }
+}
+
+XbaseTable::~XbaseTable()
+{
+    m_index.reset();
+    if (m_fileLocked)
+        m_dbf->UnlockFile();
+}
+
+QStringList XbaseTable::TagNames() const
+{
+    QStringList names;
+    if (m_index)
+        for (int i = 0; i < m_index->TagCount(); ++i)
+            names << m_index->Tag(i)->Name();
+    return names;
+}
+
+CdxTag *XbaseTable::FindTag(const QString &name) const { return m_index ? m_index->FindTag(name) : nullptr; }
+
+QString XbaseTable::WriteBlocker() const
+{
+    if (m_options.readOnly)
+        return QStringLiteral("it is open read-only");
+    return m_blocker;
+}
+
+void XbaseTable::CheckWritable() const
+{
+    const QString why = WriteBlocker();
+    if (!why.isEmpty())
+        throw EDatabaseError(QStringLiteral("Table %1 cannot be changed: %2").arg(m_path, why));
+}
+
+QByteArray XbaseTable::ReadMemo(int field, const uint8_t *rec, int *type) const
+{
+    const uint32_t block = FieldCodec(*m_dbf).GetMemoBlock(field, rec);
+    if (type)
+        *type = MemoFile::Text;
+    if (block == 0)
+        return QByteArray();
+    if (!m_memo)
+        throw EDatabaseError(QStringLiteral("The memo file of %1 is missing").arg(m_path));
+    return m_memo->Read(block, type);
+}
+
+uint32_t XbaseTable::WriteMemo(const QByteArray &data, bool text)
+{
+    CheckWritable();
+    if (data.isEmpty())
+        return 0;
+    if (!m_memo)
+        throw EDatabaseError(QStringLiteral("The memo file of %1 is missing").arg(m_path));
+    return m_memo->Write(data, text ? MemoFile::Text : MemoFile::Picture);
+}
+
+uint32_t XbaseTable::Append(std::vector<uint8_t> &rec)
+{
+    CheckWritable();
+    if (int(rec.size()) != m_dbf->RecordLength())
+        throw EDatabaseError(QStringLiteral("Record of %1 bytes for %2").arg(rec.size()).arg(m_path));
+    HeaderLock lock;
+    if (!m_options.exclusive) {
+        if (!m_dbf->LockHeader(LockSettings().Header))
+            throw EDatabaseError(QStringLiteral("Table %1 is locked by another user").arg(m_path));
+        lock.dbf = m_dbf.get();
+    }
+    // Auto-increment values come from the field descriptors, read under the lock.
+    const auto &fields = m_dbf->Fields();
+    FieldCodec codec(*m_dbf);
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i].Type == 'I' && (fields[i].Flags & 0x0C) == 0x0C) {
+            const uint32_t next = m_dbf->ReadAutoIncNext(int(i));
+            codec.SetNumber(int(i), rec.data(), double(int32_t(next)));
+            m_dbf->WriteAutoIncNext(int(i), next + std::max<uint32_t>(1, fields[i].AutoIncStep));
+        }
+    }
+    const uint32_t recno = m_dbf->AppendRecord(rec.data());
+    if (m_index && m_index->TagCount()) {
+        CdxIndex::WriteGuard guard(*m_index);
+        for (int t = 0; t < m_index->TagCount(); ++t) {
+            CdxTag *tag = m_index->Tag(t);
+            QByteArray key;
+            if (tag->KeyOfRecord(rec.data(), recno, key))
+                tag->Insert(key, recno);
+        }
+    }
+    return recno;
+}
+
+void XbaseTable::Update(uint32_t recno, const uint8_t *before, const uint8_t *after)
+{
+    CheckWritable();
+    m_dbf->WriteRecord(recno, after);
+    if (!m_index || !m_index->TagCount())
+        return;
+    CdxIndex::WriteGuard guard(*m_index);
+    for (int t = 0; t < m_index->TagCount(); ++t) {
+        CdxTag *tag = m_index->Tag(t);
+        QByteArray kb, ka;
+        const bool inBefore = tag->KeyOfRecord(before, recno, kb);
+        const bool inAfter = tag->KeyOfRecord(after, recno, ka);
+        // The new key first: a crash in between leaves the record findable.
+        if (inAfter && (!inBefore || ka != kb))
+            tag->Insert(ka, recno);
+        if (inBefore && (!inAfter || ka != kb))
+            tag->Remove(kb, recno);
+    }
+}
+
+bool XbaseTable::LockRecord(uint32_t recno, int timeoutMs)
+{
+    if (m_options.exclusive)
+        return true;
+    return m_dbf->LockRecord(recno, timeoutMs);
+}
+
+void XbaseTable::UnlockRecord(uint32_t recno)
+{
+    if (!m_options.exclusive)
+        m_dbf->UnlockRecord(recno);
+}
+
+void XbaseTable::Reindex()
+{
+    CheckWritable();
+    if (!m_options.exclusive)
+        throw EDatabaseError(QStringLiteral("Reindexing %1 needs exclusive use").arg(m_path));
+    if (m_index)
+        m_index->Rebuild();
+}
+
+void XbaseTable::AddTag(const QString &name, const QString &keyExpr, const QString &forExpr, bool descending, bool unique)
+{
+    CheckWritable();
+    if (!m_options.exclusive)
+        throw EDatabaseError(QStringLiteral("Adding a tag to %1 needs exclusive use").arg(m_path));
+    if (!m_index) {
+        const QFileInfo fi(m_path);
+        const QString ext = fi.suffix().isEmpty() || fi.suffix().at(0).isUpper() ? QStringLiteral(".CDX") : QStringLiteral(".cdx");
+        const QString cdx = fi.absolutePath() + QLatin1Char('/') + fi.completeBaseName() + ext;
+        CdxIndex::CreateEmpty(cdx);
+        m_index = std::make_unique<CdxIndex>(cdx, *m_dbf, false, true);
+    }
+    m_index->AddTag(name, keyExpr, forExpr, descending, unique);
+}
+
+// ---------------------------------------------------------------------------
+// Creation
+
+DbfField FoxProFieldOf(const TFieldDef &def)
+{
+    DbfField f;
+    f.Name = def.Name.trimmed().toUpper();
+    if (f.Name.isEmpty() || f.Name.size() > 10)
+        throw EDatabaseError(QStringLiteral("Invalid field name '%1': 1 to 10 characters").arg(def.Name));
+    for (int i = 0; i < f.Name.size(); ++i) {
+        const QChar c = f.Name[i];
+        const bool ok = (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || c == QLatin1Char('_')
+            || (i > 0 && c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+        if (!ok)
+            throw EDatabaseError(QStringLiteral("Invalid field name '%1'").arg(def.Name));
+    }
+    auto numeric = [&](int width, int dec) {
+        if (width < 1 || width > 20 || dec < 0 || (dec > 0 && dec > width - 2))
+            throw EDatabaseError(
+                QStringLiteral("Field '%1': a numeric field of %2 digits with %3 decimals is not possible").arg(def.Name).arg(width).arg(dec));
+        f.Type = 'N';
+        f.Length = width;
+        f.Decimals = dec;
+    };
+    switch (def.DataType) {
+    case ftString: case ftFixedChar: case ftWideString:
+        if (def.Size < 1 || def.Size > 254)
+            throw EDatabaseError(QStringLiteral("Field '%1': character fields hold 1 to 254 characters, not %2").arg(def.Name).arg(def.Size));
+        f.Type = 'C';
+        f.Length = def.Size;
+        break;
+    case ftBytes: case ftVarBytes:
+        if (def.Size < 1 || def.Size > 254)
+            throw EDatabaseError(QStringLiteral("Field '%1': byte fields hold 1 to 254 bytes, not %2").arg(def.Name).arg(def.Size));
+        f.Type = 'C';
+        f.Length = def.Size;
+        f.Flags = 0x04; // binary: no code-page translation
+        break;
+    case ftSmallint: numeric(6, 0); break;
+    case ftWord: numeric(5, 0); break;
+    case ftInteger: numeric(11, 0); break;
+    case ftLargeint: numeric(20, 0); break;
+    case ftFloat:
+        numeric(def.Size > 0 ? def.Size : 20, def.Size > 0 || def.Precision > 0 ? def.Precision : 4);
+        break;
+    case ftBCD:
+        numeric(def.Size > 0 ? def.Size : 20, def.Precision);
+        break;
+    case ftCurrency:
+        f.Type = 'Y';
+        f.Length = 8;
+        f.Decimals = 4;
+        break;
+    case ftAutoInc:
+        f.Type = 'I';
+        f.Length = 4;
+        f.Flags = 0x0C;
+        f.AutoIncNext = 1;
+        f.AutoIncStep = 1;
+        break;
+    case ftDate: f.Type = 'D'; f.Length = 8; break;
+    case ftTime: case ftDateTime: f.Type = 'T'; f.Length = 8; break;
+    case ftBoolean: f.Type = 'L'; f.Length = 1; break;
+    case ftMemo: case ftFmtMemo: f.Type = 'M'; f.Length = 10; break;
+    case ftBlob: case ftGraphic: case ftTypedBinary: f.Type = 'G'; f.Length = 10; break;
+    default:
+        throw EDatabaseError(QStringLiteral("Field '%1': type %2 cannot be stored in a FoxPro table")
+                                 .arg(def.Name, FieldTypeName(def.DataType)));
+    }
+    return f;
+}
+
+QString FoxProKeyOf(const TIndexDef &def, const std::vector<DbfField> &fields)
+{
+    if (!def.Expression.trimmed().isEmpty())
+        return def.Expression.trimmed();
+    if (def.Options & ixExpression)
+        return def.Fields.trimmed();
+    const QStringList names = def.Fields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    if (names.isEmpty())
+        throw EDatabaseError(QStringLiteral("Index '%1' names no field").arg(def.Name));
+    const bool upper = def.Options & ixCaseInsensitive;
+    QStringList parts;
+    for (const QString &raw : names) {
+        const QString n = raw.trimmed().toUpper();
+        const DbfField *f = nullptr;
+        for (const DbfField &x : fields)
+            if (x.Name == n)
+                f = &x;
+        if (!f)
+            throw EDatabaseError(QStringLiteral("Index '%1': no field '%2'").arg(def.Name, raw.trimmed()));
+        if (f->IsMemo())
+            throw EDatabaseError(QStringLiteral("Index '%1': memo field '%2' cannot be indexed").arg(def.Name, f->Name));
+        if (names.size() == 1) {
+            parts << (upper && f->Type == 'C' ? QStringLiteral("UPPER(%1)").arg(n) : n);
+            break;
+        }
+        switch (f->Type) {
+        case 'C': parts << (upper ? QStringLiteral("UPPER(%1)").arg(n) : n); break;
+        case 'N': case 'F': parts << QStringLiteral("STR(%1,%2,%3)").arg(n).arg(f->Length).arg(f->Decimals); break;
+        case 'I': parts << QStringLiteral("STR(%1,11)").arg(n); break;
+        case 'Y': parts << QStringLiteral("STR(%1,20,4)").arg(n); break;
+        case 'D': parts << QStringLiteral("DTOS(%1)").arg(n); break;
+        case 'T': parts << QStringLiteral("TTOS(%1)").arg(n); break;
+        case 'L': parts << QStringLiteral("IIF(%1,\"T\",\"F\")").arg(n); break;
+        default:
+            throw EDatabaseError(QStringLiteral("Index '%1': field '%2' cannot be part of a key").arg(def.Name, f->Name));
+        }
+    }
+    return parts.join(QLatin1Char('+'));
+}
+
+void CreateFoxProTable(const QString &fileName, const TFieldDefs &fieldDefs, const TIndexDefs &indexes)
+{
+    if (fieldDefs.isEmpty())
+        throw EDatabaseError(QStringLiteral("Table %1 needs at least one field").arg(fileName));
+    std::vector<DbfField> fields;
+    bool vfp = false, memo = false;
+    int recordLength = 1;
+    for (const TFieldDef &d : fieldDefs) {
+        DbfField f = FoxProFieldOf(d);
+        for (const DbfField &x : fields)
+            if (x.Name == f.Name)
+                throw EDatabaseError(QStringLiteral("Field '%1' is defined twice").arg(f.Name));
+        vfp = vfp || f.Type == 'Y' || f.Type == 'T' || f.Type == 'I' || f.Flags;
+        memo = memo || f.IsMemo();
+        recordLength += f.Length;
+        fields.push_back(f);
+    }
+    // Visual FoxPro keeps memo block numbers as 4-byte integers.
+    if (vfp) {
+        recordLength = 1;
+        for (DbfField &f : fields) {
+            if (f.IsMemo())
+                f.Length = 4;
+            recordLength += f.Length;
+        }
+    }
+    if (recordLength > 65500)
+        throw EDatabaseError(QStringLiteral("Records of %1 bytes are too long").arg(recordLength));
+    // Key expressions are checked before any file is touched.
+    std::vector<std::tuple<QString, QString, QString, bool, bool>> tags;
+    for (const TIndexDef &d : indexes) {
+        QString name = d.Name.trimmed();
+        if (name.isEmpty())
+            name = d.Fields.split(QLatin1Char(';')).value(0).trimmed();
+        tags.emplace_back(name, FoxProKeyOf(d, fields), d.Filter.trimmed(), bool(d.Options & ixDescending),
+                          bool(d.Options & (ixUnique | ixPrimary)));
+    }
+
+    const QFileInfo fi(fileName);
+    const QString dir = fi.absolutePath();
+    const QString base = fi.completeBaseName();
+    const bool lower = !fi.suffix().isEmpty() && fi.suffix().at(0).isLower();
+    auto companionName = [&](const char *ext) {
+        const QString e = QString::fromLatin1(ext);
+        return base + QLatin1Char('.') + (lower ? e.toLower() : e);
+    };
+    if (!QFileInfo(dir).isDir())
+        throw EDatabaseError(QStringLiteral("Directory does not exist: %1").arg(dir));
+    // The new files are built aside and moved in only when complete, so a
+    // definition the engine rejects leaves the old table as it was.
+    QTemporaryDir work(dir + QStringLiteral("/.create-XXXXXX"));
+    if (!work.isValid())
+        throw EDatabaseError(QStringLiteral("Cannot create table %1: no temporary folder in %2").arg(fileName, dir));
+    const QString newDbf = work.filePath(fi.fileName());
+    const uint8_t version = vfp ? 0x30 : memo ? 0xF5 : 0x03;
+    uint8_t flags = 0;
+    if (!tags.empty())
+        flags |= 0x01;
+    if (vfp && memo)
+        flags |= 0x02;
+    const uint8_t mark = MarkOfCodePage(rtl::OemCodePage());
+    QByteArray header = DbfFile::BuildHeader(version, flags, mark, fields, 0);
+    header.append('\x1A');
+    {
+        QFile f(newDbf);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(header) != header.size())
+            throw EDatabaseError(QStringLiteral("Cannot create table %1: %2").arg(fileName, f.errorString()));
+    }
+    QStringList made{fi.fileName()};
+    if (memo) {
+        MemoFile::Create(work.filePath(companionName("FPT")), MemoFile::Fpt, 64);
+        made << companionName("FPT");
+    }
+    if (!tags.empty()) {
+        CdxIndex::CreateEmpty(work.filePath(companionName("CDX")));
+        made << companionName("CDX");
+        XbaseTable table(newDbf, XbaseTable::Options{false, true});
+        for (const auto &t : tags)
+            table.AddTag(std::get<0>(t), std::get<1>(t), std::get<2>(t), std::get<3>(t), std::get<4>(t));
+    }
+    // Replace the table and every companion file of that name.
+    const QString oldDbf = FindFileNoCase(dir, fi.fileName());
+    if (!oldDbf.isEmpty() && !QFile::remove(oldDbf))
+        throw EDatabaseError(QStringLiteral("Cannot replace %1").arg(oldDbf));
+    for (const char *ext : {".CDX", ".FPT", ".DBT", ".MDX"}) {
+        const QString old = FindFileNoCase(dir, base + QLatin1String(ext));
+        if (!old.isEmpty() && !QFile::remove(old))
+            throw EDatabaseError(QStringLiteral("Cannot replace %1").arg(old));
+    }
+    // Companions first, the table itself last.
+    std::reverse(made.begin(), made.end());
+    for (const QString &name : made) {
+        if (!QFile::rename(work.filePath(name), QDir(dir).filePath(name)))
+            throw EDatabaseError(QStringLiteral("Cannot create %1").arg(QDir(dir).filePath(name)));
+    }
+}
+
+namespace {
+void createFoxPro(const QString &fileName, int, const TFieldDefs &fields, const TIndexDefs &indexes)
+{
+    CreateFoxProTable(fileName, fields, indexes);
+}
+struct RegisterCreator {
+    RegisterCreator() { RegisterTableCreator(ttFoxPro, &createFoxPro); }
+} g_registerCreator;
+} // namespace
+
+} // namespace db::xbase

@@ -1,0 +1,91 @@
+#pragma once
+// A DBF table with its memo file and structural compound index, kept in
+// step on every change.
+#include "CdxIndex.h"
+#include "DbTypes.h"
+#include "DbfFile.h"
+#include "MemoFile.h"
+#include "qvglobal.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+namespace db::xbase {
+
+class QVUTEIS_EXPORT XbaseTable {
+public:
+    struct Options {
+        bool readOnly = false;
+        /// Holds the table's file lock while open: no other handle may lock
+        /// records or append, and no per-change locking is done.
+        bool exclusive = false;
+    };
+
+    /// Opens `path` (.DBF, .DAT or any extension) with the structural index
+    /// and memo file of the same base name, found regardless of letter case.
+    XbaseTable(const QString &path, Options options);
+    ~XbaseTable();
+
+    const QString &Path() const { return m_path; }
+    DbfFile &Dbf() { return *m_dbf; }
+    const DbfFile &Dbf() const { return *m_dbf; }
+    MemoFile *Memo() const { return m_memo.get(); }
+    CdxIndex *Index() const { return m_index.get(); }
+    bool ReadOnly() const { return m_options.readOnly; }
+    bool Exclusive() const { return m_options.exclusive; }
+    QStringList TagNames() const;
+    CdxTag *FindTag(const QString &name) const;
+
+    /// Why the table cannot be changed; empty when it can.
+    QString WriteBlocker() const;
+    /// Raises EDatabaseError with WriteBlocker() when not empty.
+    void CheckWritable() const;
+
+    /// Contents of a memo field of a record (raw bytes in the table's code page).
+    QByteArray ReadMemo(int field, const uint8_t *rec, int *type = nullptr) const;
+    /// Stores memo bytes and returns the block to put in the record (0 for empty).
+    uint32_t WriteMemo(const QByteArray &data, bool text);
+
+    /// Appends a record (auto-increment fields are filled in `rec`) and adds
+    /// its keys to every tag, under the table's header lock. Returns its number.
+    uint32_t Append(std::vector<uint8_t> &rec);
+    /// Rewrites record `recno` from `before` (as read under the caller's
+    /// record lock) to `after`, moving its keys in every tag.
+    void Update(uint32_t recno, const uint8_t *before, const uint8_t *after);
+
+    /// Record locks (no-ops that succeed when the table is exclusive).
+    bool LockRecord(uint32_t recno, int timeoutMs);
+    void UnlockRecord(uint32_t recno);
+
+    /// Rebuilds the index from the records (exclusive use only).
+    void Reindex();
+    /// Adds a tag (exclusive use only).
+    void AddTag(const QString &name, const QString &keyExpr, const QString &forExpr, bool descending, bool unique);
+
+    /// Companion file of `path` with extension `ext` (".CDX"), regardless of
+    /// case; empty when none exists.
+    static QString Companion(const QString &path, const QString &ext);
+
+private:
+    QString m_path;
+    Options m_options;
+    std::unique_ptr<DbfFile> m_dbf;
+    std::unique_ptr<MemoFile> m_memo;
+    std::unique_ptr<CdxIndex> m_index;
+    QString m_blocker;
+    bool m_fileLocked = false;
+};
+
+/// Creates a FoxPro table (DBF, FPT for memo fields, CDX for the indexes)
+/// from field and index definitions; replaces an existing table of that
+/// name. Raises EDatabaseError for what a FoxPro table cannot hold.
+QVUTEIS_EXPORT void CreateFoxProTable(const QString &fileName, const TFieldDefs &fields, const TIndexDefs &indexes);
+
+/// The DBF field a field definition becomes.
+QVUTEIS_EXPORT DbfField FoxProFieldOf(const TFieldDef &def);
+/// The key expression and options of an index definition on those fields.
+QVUTEIS_EXPORT QString FoxProKeyOf(const TIndexDef &def, const std::vector<DbfField> &fields);
+
+} // namespace db::xbase

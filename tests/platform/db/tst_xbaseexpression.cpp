@@ -1,0 +1,274 @@
+// Key and FOR expressions, key encodings, and the collation read off a tree.
+#include "CodePages.h"
+#include "DateTime.h"
+#include "Table.h"
+#include "XbaseTestUtil.h"
+#include "xbase/Collation.h"
+#include "xbase/Expression.h"
+#include "xbase/FieldCodec.h"
+#include "xbase/XbaseTable.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cmath>
+
+using namespace db;
+using namespace db::xbase;
+
+class TestXbaseExpression : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<XbaseTable> m_table;
+    std::vector<uint8_t> m_rec; // TIPOS record 1
+
+private slots:
+    void initTestCase()
+    {
+        rtl::SetOemCodePage(850);
+        QVERIFY(xbtest::copyFixture(QStringLiteral("tipos"), m_dir.path()));
+        m_table = std::make_unique<XbaseTable>(QDir(m_dir.path()).filePath(QStringLiteral("TIPOS.DBF")), XbaseTable::Options{true, false});
+        m_rec.resize(size_t(m_table->Dbf().RecordLength()));
+        m_table->Dbf().ReadRecord(1, m_rec.data());
+    }
+
+    // Record 1: CODIGO 000002, NOME JOSÉ DA SILVA, VALOR 10.50, DATA 2020-01-02, ATIVO .T.
+    void evaluate_data()
+    {
+        QTest::addColumn<QString>("expr");
+        QTest::addColumn<QString>("type"); // C N D L
+        QTest::addColumn<QString>("value");
+        auto row = [](const char *e, const char *t, const QString &v) { QTest::newRow(e) << QString::fromUtf8(e) << QString::fromLatin1(t) << v; };
+        row("CODIGO", "C", QStringLiteral("000002"));
+        row("upper(nome)", "C", QStringLiteral("JOSÉ DA SILVA"));
+        row("  Str( VALOR , 12 , 2 )+codigo", "C", QStringLiteral("       10.50000002"));
+        row("DTOS(DATA)", "C", QStringLiteral("20200102"));
+        row("DTOC(DATA)", "C", QStringLiteral("01/02/20"));
+        row("STR(VALOR,5)", "C", QStringLiteral("   11"));
+        row("STR(VALOR,3,1)", "C", QStringLiteral("***"));
+        row("STRZERO(VALOR,6)", "C", QStringLiteral("000011"));
+        row("VALOR * 2 + 1", "N", QStringLiteral("22"));
+        row("-VALOR ^ 2", "N", QStringLiteral("-110.25"));
+        row("DATA + 30", "D", QStringLiteral("20200201"));
+        row("DATA - {^2020-01-01}", "N", QStringLiteral("1"));
+        row("SUBSTR(NOME, 6, 2)", "C", QStringLiteral("DA"));
+        row("SUBS(NOME,6,2)", "C", QStringLiteral("DA"));
+        row("LEFT(CODIGO,3)+RIGHT(CODIGO,3)", "C", QStringLiteral("000002"));
+        row("ALLTRIM(NOME)+'#'", "C", QStringLiteral("JOSÉ DA SILVA#"));
+        row("TRIM(NOME)-'!'", "C", QStringLiteral("JOSÉ DA SILVA!"));
+        row("PADL(CODIGO, 8, '*')", "C", QStringLiteral("**000002"));
+        row("IIF(ATIVO, 'S', 'N')", "C", QStringLiteral("S"));
+        row("ATIVO .AND. VALOR > 10", "L", QStringLiteral("T"));
+        row("CODIGO = '0000'", "L", QStringLiteral("T"));
+        row("CODIGO == '0000'", "L", QStringLiteral("F"));
+        row("CODIGO # '0000'", "L", QStringLiteral("F"));
+        row(".NOT. DELETED()", "L", QStringLiteral("T"));
+        row("!ativo .OR. valor >= 100", "L", QStringLiteral("F"));
+        row("'SILVA' $ NOME", "L", QStringLiteral("T"));
+        row("YEAR(DATA) * 100 + MONTH(DATA)", "N", QStringLiteral("202001"));
+        row("DATA = {^2020-01-02}", "L", QStringLiteral("T"));
+        row("RECNO()", "N", QStringLiteral("1"));
+        row("VAL(CODIGO) + 1", "N", QStringLiteral("3"));
+        row("LEN(TRIM(NOME))", "N", QStringLiteral("13"));
+        row("BETWEEN(VALOR, 10, 11)", "L", QStringLiteral("T"));
+        row("EMPTY(DATA)", "L", QStringLiteral("F"));
+        row("LIKE('JOS*SILV?', NOME)", "L", QStringLiteral("T"));
+        row("INT(VALOR) % 3", "N", QStringLiteral("1"));
+        row("TIPOS->CODIGO", "C", QStringLiteral("000002"));
+    }
+
+    void evaluate()
+    {
+        QFETCH(QString, expr);
+        QFETCH(QString, type);
+        QFETCH(QString, value);
+        const Expression e = Expression::Compile(expr, m_table->Dbf());
+        const XValue v = e.Evaluate(m_rec.data(), 1);
+        const rtl::CodePage &page = m_table->Dbf().CodePage();
+        switch (v.type) {
+        case XValue::Character:
+            QCOMPARE(QStringLiteral("C"), type);
+            QCOMPARE(page.Decode(v.str).trimmed(), value.trimmed());
+            if (value.startsWith(QLatin1Char(' ')))
+                QCOMPARE(page.Decode(v.str).left(value.size()), value);
+            break;
+        case XValue::Numeric:
+            QCOMPARE(QStringLiteral("N"), type);
+            QCOMPARE(v.num, value.toDouble());
+            break;
+        case XValue::Date: {
+            QCOMPARE(QStringLiteral("D"), type);
+            int y, m, d;
+            rtl::DecodeDate(v.num - kJulianOfDelphiZero, y, m, d);
+            QCOMPARE(QStringLiteral("%1%2%3").arg(y).arg(m, 2, 10, QLatin1Char('0')).arg(d, 2, 10, QLatin1Char('0')), value);
+            break;
+        }
+        case XValue::Logical:
+            QCOMPARE(QStringLiteral("L"), type);
+            QCOMPARE(v.log ? QStringLiteral("T") : QStringLiteral("F"), value);
+            break;
+        default:
+            QFAIL("unexpected type");
+        }
+    }
+
+    void widths()
+    {
+        const DbfFile &dbf = m_table->Dbf();
+        QCOMPARE(Expression::Compile(QStringLiteral("Upper( NOME )"), dbf).Width(), 40);
+        QCOMPARE(Expression::Compile(QStringLiteral("Str( VALOR, 12, 2 ) + CODIGO"), dbf).Width(), 18);
+        QCOMPARE(Expression::Compile(QStringLiteral("DTOS(DATA)+LEFT(NOME,5)"), dbf).Width(), 13);
+        QCOMPARE(Expression::Compile(QStringLiteral("SUBSTR(NOME,3)"), dbf).Width(), 38);
+        QCOMPARE(Expression::Compile(QStringLiteral("VALOR"), dbf).Type(), XValue::Numeric);
+        const std::vector<int> fields = Expression::Compile(QStringLiteral("STR(VALOR,12,2)+CODIGO+DTOS(DATA)"), dbf).Fields();
+        QCOMPARE(fields, (std::vector<int>{2, 0, 3}));
+    }
+
+    void errors_data()
+    {
+        QTest::addColumn<QString>("expr");
+        QTest::addColumn<int>("position");
+        QTest::newRow("type of a function argument") << "UPPER(VALOR)" << 1;
+        QTest::newRow("unexpected end") << "CODIGO +" << 9;
+        QTest::newRow("unknown function") << "NOPE(1)" << 1;
+        QTest::newRow("unknown field") << "CODIGO + XYZ" << 10;
+        QTest::newRow("unterminated text") << "'abc" << 1;
+        QTest::newRow("comparison of two types") << "VALOR = 'a'" << 12;
+        QTest::newRow("length not constant") << "CODIGO = STR(VALOR, VALOR)" << 10;
+        QTest::newRow("memo field") << "OBS" << 1;
+        QTest::newRow("two operators") << "1 +* 2" << 4;
+        QTest::newRow("lone .AND.") << ".AND." << 1;
+        QTest::newRow("wrong argument count") << "CODIGO + SUBSTR(NOME)" << 10;
+        QTest::newRow("bad date") << "{^2020-02-30}" << 1;
+        QTest::newRow("empty") << "   " << 0;
+    }
+
+    void errors()
+    {
+        QFETCH(QString, expr);
+        QFETCH(int, position);
+        try {
+            Expression::Compile(expr, m_table->Dbf());
+            QFAIL("compiled");
+        } catch (const EDatabaseError &e) {
+            if (position > 0)
+                QVERIFY2(e.Message().endsWith(QStringLiteral("at position %1").arg(position)), qPrintable(e.Message()));
+        }
+    }
+
+    void runtimeErrors()
+    {
+        const Expression e = Expression::Compile(QStringLiteral("VALOR / (VALOR - VALOR)"), m_table->Dbf());
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, e.Evaluate(m_rec.data(), 1));
+    }
+
+    void numericKeysSort()
+    {
+        const double values[] = {-1e300, -12345.5, -1, -0.5, -1e-300, 0, 1e-300, 0.25, 1, 2451545, 1e300};
+        QByteArray prev;
+        for (double v : values) {
+            const QByteArray k = Expression::NumericKey(v);
+            QCOMPARE(k.size(), 8);
+            QCOMPARE(Expression::NumericFromKey(reinterpret_cast<const uint8_t *>(k.constData())), v);
+            if (!prev.isEmpty())
+                QVERIFY2(std::memcmp(prev.constData(), k.constData(), 8) < 0, qPrintable(QString::number(v)));
+            prev = k;
+        }
+        QCOMPARE(Expression::NumericKey(-0.0), Expression::NumericKey(0.0));
+        QCOMPARE(Expression::NumericKey(0.0), QByteArray("\x80\0\0\0\0\0\0\0", 8));
+    }
+
+    void nationalOrder()
+    {
+        const auto c = Collation::National(850);
+        const rtl::CodePage &page = rtl::CodePage::Get(850);
+        auto w = [&](QChar ch) { return c->Weight(page.ToByte(ch)); };
+        QVERIFY(w(QLatin1Char('C')) < w(QChar(0xC7)));           // C < Ç
+        QVERIFY(w(QChar(0xC7)) < w(QLatin1Char('D')));           // Ç < D
+        QVERIFY(w(QLatin1Char('A')) < w(QChar(0xC1)));           // A < Á
+        QVERIFY(w(QChar(0xC1)) < w(QChar(0xC3)));                // Á < Ã
+        QVERIFY(w(QChar(0xC3)) < w(QLatin1Char('B')));           // Ã < B
+        QVERIFY(w(QLatin1Char('Z')) < w(QLatin1Char('a')));      // capitals first
+        QVERIFY(w(QLatin1Char(' ')) < w(QLatin1Char('0')));
+        QVERIFY(w(QLatin1Char('9')) < w(QLatin1Char('A')));
+    }
+
+    void detector()
+    {
+        auto feed = [](CollationDetector &d, const QList<QByteArray> &keys) {
+            for (const QByteArray &k : keys)
+                d.Add(reinterpret_cast<const uint8_t *>(k.constData()), size_t(k.size()));
+        };
+        const QByteArray agua = rtl::CodePage::Get(850).Encode(QStringLiteral("ÁGUA"));
+        {   // byte order: Á (0xB5) after B
+            CollationDetector d(850);
+            feed(d, {QByteArray("AUTO"), QByteArray("BETA"), agua});
+            QCOMPARE(d.Result()->Kind(), CollationKind::Machine);
+        }
+        {   // national: Á right after A
+            CollationDetector d(850);
+            feed(d, {QByteArray("AUTO"), agua, QByteArray("BETA")});
+            QCOMPARE(d.Result()->Kind(), CollationKind::National);
+        }
+        {   // neither: Ç before C, so the order is learnt
+            const QByteArray ceu = rtl::CodePage::Get(850).Encode(QStringLiteral("ÇÉU ")); // keys of one length
+            CollationDetector d(850);
+            feed(d, {QByteArray("BETA"), ceu, QByteArray("CASA"), QByteArray("DADO")});
+            const auto c = d.Result();
+            QCOMPARE(c->Kind(), CollationKind::Learned);
+            QVERIFY(c->Weight(0x80) < c->Weight('C'));
+            QVERIFY(c->Weight('B') < c->Weight(0x80));
+            QVERIFY(!d.Contradictory());
+        }
+        {   // not sorted by any order
+            CollationDetector d(850);
+            feed(d, {QByteArray("AB"), QByteArray("BA"), QByteArray("AC")});
+            d.Result();
+            QVERIFY(d.Contradictory());
+        }
+    }
+
+    void machineOrderedTagKeepsItsOrder()
+    {
+        // A tag written in byte order (as FoxPro's MACHINE collation does)
+        // keeps it for new keys even though the default is the national order.
+        QTemporaryDir dir;
+        const QString file = QDir(dir.path()).filePath(QStringLiteral("M.DBF"));
+        TFieldDef nome{QStringLiteral("NOME"), ftString, 10};
+        TIndexDef tag;
+        tag.Name = QStringLiteral("NOME");
+        tag.Fields = QStringLiteral("NOME");
+        SetDefaultCollation(CollationKind::Machine);
+        CreateFoxProTable(file, {nome}, {tag});
+        {
+            TTable t;
+            t.SetDatabaseName(dir.path());
+            t.SetTableName(QStringLiteral("M.DBF"));
+            t.Open();
+            for (const QString &n : {QStringLiteral("BETA"), QStringLiteral("ÁGUA"), QStringLiteral("AUTO")}) {
+                t.Append();
+                t.FieldByName(QStringLiteral("NOME"))->SetAsString(n);
+                t.Post();
+            }
+        }
+        SetDefaultCollation(CollationKind::National);
+        TTable t;
+        t.SetDatabaseName(dir.path());
+        t.SetTableName(QStringLiteral("M.DBF"));
+        t.SetIndexName(QStringLiteral("NOME"));
+        t.Open();
+        t.Append();
+        t.FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("ÂNCORA"));
+        t.Post();
+        QStringList order;
+        for (t.First(); !t.Eof(); t.Next())
+            order << t.FieldByName(QStringLiteral("NOME"))->AsString();
+        QCOMPARE(order, (QStringList{QStringLiteral("AUTO"), QStringLiteral("BETA"), QStringLiteral("ÁGUA"), QStringLiteral("ÂNCORA")}));
+        XbaseTable raw(file, XbaseTable::Options{true, false});
+        QCOMPARE(raw.FindTag(QStringLiteral("NOME"))->Order().Kind(), CollationKind::Machine);
+        QVERIFY(raw.FindTag(QStringLiteral("NOME"))->Check().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestXbaseExpression)
+#include "tst_xbaseexpression.moc"
