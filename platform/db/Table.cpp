@@ -799,7 +799,7 @@ void TTable::SetFieldData(int fieldNo, const QVariant &value)
             if (value.typeId() == QMetaType::QByteArray)
                 bytes = value.toByteArray();
             else if (f.Type == 'M' && !(f.Flags & 0x04))
-                bytes = d->dbf().CodePage().Encode(value.toString());
+                bytes = FieldCodec::EncodeText(d->dbf().CodePage(), value.toString());
             else
                 bytes = value.toString().toLatin1();
         }

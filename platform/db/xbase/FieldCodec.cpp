@@ -57,6 +57,27 @@ int julianFromCivil(int y, int m, int d)
 
 } // namespace
 
+QByteArray FieldCodec::EncodeText(const rtl::CodePage &page, const QString &text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        if (page.CanEncode(c)) {
+            out += char(page.ToByte(c));
+            continue;
+        }
+        switch (c.unicode()) {
+        case 0x2018: case 0x2019: case 0x201A: case 0x2032: out += '\''; break;
+        case 0x201C: case 0x201D: case 0x201E: case 0x2033: out += '"'; break;
+        case 0x2010: case 0x2011: case 0x2012: case 0x2013: case 0x2014: case 0x2212: out += '-'; break;
+        case 0x2026: out += "..."; break;
+        case 0x2022: out += '*'; break;
+        default: out += '?'; break;
+        }
+    }
+    return out;
+}
+
 int FieldCodec::JulianOf(rtl::TDateTime dt) { return int(std::floor(dt)) + kJulianOfDelphiZero; }
 
 bool FieldCodec::IsNull(int field, const uint8_t *rec) const
@@ -253,7 +274,7 @@ void FieldCodec::SetString(int field, uint8_t *rec, const QString &value) const
     const DbfField &f = m_table.Fields()[size_t(field)];
     if (f.Type != 'C')
         throw EDatabaseError(QStringLiteral("Field '%1' does not hold text").arg(f.Name));
-    const QByteArray bytes = f.IsBinaryChar() ? value.toLatin1() : m_table.CodePage().Encode(value);
+    const QByteArray bytes = f.IsBinaryChar() ? value.toLatin1() : EncodeText(m_table.CodePage(), value);
     uint8_t *p = rec + f.Offset;
     const int n = std::min<int>(int(bytes.size()), f.Length);
     std::memcpy(p, bytes.constData(), size_t(n));

@@ -57,6 +57,9 @@ public:
     static QByteArray FormatNumber(double value, int width, int decimals);
     /// Julian day number of a TDateTime's date part.
     static int JulianOf(rtl::TDateTime dt);
+    /// Text in a code page: typographic quotes, dashes and the ellipsis the
+    /// page lacks become their plain forms; other missing characters '?'.
+    static QByteArray EncodeText(const rtl::CodePage &page, const QString &text);
 
 private:
     void clearNullBit(int field, uint8_t *rec) const;

@@ -111,14 +111,17 @@ std::shared_ptr<SharedFile> SharedFile::Open(const QString &path, bool readOnly)
         if (it != reg.end()) {
             if (std::shared_ptr<SharedFileData> data = it->second.lock()) {
                 if (!readOnly && !data->writable)
-                    throw EDatabaseError(
-                        QStringLiteral("Cannot open file %1 for writing: it is open read-only in this process")
-                            .arg(path));
-                return std::shared_ptr<SharedFile>(new SharedFile(data, path));
+                    throw EDatabaseError(QStringLiteral("Cannot open file %1 for writing: access denied").arg(path));
+                return std::shared_ptr<SharedFile>(new SharedFile(data, path, readOnly));
             }
         }
     }
-    const int fd = ::open(native.constData(), O_CLOEXEC | (readOnly ? O_RDONLY : O_RDWR));
+    // Opened for writing whenever the file allows it, so that a later
+    // writing handle of this process can share the descriptor.
+    int fd = ::open(native.constData(), O_CLOEXEC | O_RDWR);
+    bool writable = fd >= 0;
+    if (fd < 0 && readOnly && (errno == EACCES || errno == EROFS || errno == EPERM))
+        fd = ::open(native.constData(), O_CLOEXEC | O_RDONLY);
     if (fd < 0)
         throw EDatabaseError(QStringLiteral("Cannot open file %1: %2").arg(path, errnoText(errno)));
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -129,14 +132,17 @@ std::shared_ptr<SharedFile> SharedFile::Open(const QString &path, bool readOnly)
     }
     auto data = std::make_shared<SharedFileData>();
     data->fd = fd;
-    data->writable = !readOnly;
+    data->writable = writable;
     data->dev = st.st_dev;
     data->ino = st.st_ino;
     reg[std::make_pair(st.st_dev, st.st_ino)] = data;
-    return std::shared_ptr<SharedFile>(new SharedFile(data, path));
+    return std::shared_ptr<SharedFile>(new SharedFile(data, path, readOnly));
 }
 
-SharedFile::SharedFile(std::shared_ptr<SharedFileData> data, QString path) : d(std::move(data)), m_path(std::move(path)) {}
+SharedFile::SharedFile(std::shared_ptr<SharedFileData> data, QString path, bool readOnly)
+    : d(std::move(data)), m_path(std::move(path)), m_readOnly(readOnly)
+{
+}
 
 SharedFile::~SharedFile()
 {
@@ -164,7 +170,7 @@ SharedFile::~SharedFile()
     }
 }
 
-bool SharedFile::Writable() const { return d->writable; }
+bool SharedFile::Writable() const { return d->writable && !m_readOnly; }
 
 int64_t SharedFile::ReadSome(int64_t offset, void *buf, int64_t len) const
 {
@@ -194,7 +200,7 @@ void SharedFile::ReadExact(int64_t offset, void *buf, int64_t len, const char *w
 
 void SharedFile::WriteAt(int64_t offset, const void *buf, int64_t len)
 {
-    if (!d->writable)
+    if (!Writable())
         throw EDatabaseError(QStringLiteral("%1 is open read-only").arg(m_path));
     const char *p = static_cast<const char *>(buf);
     int64_t done = 0;
@@ -219,6 +225,8 @@ int64_t SharedFile::Size() const
 
 void SharedFile::Truncate(int64_t size)
 {
+    if (!Writable())
+        throw EDatabaseError(QStringLiteral("%1 is open read-only").arg(m_path));
     if (::ftruncate(d->fd, size) != 0)
         throw EDatabaseError(QStringLiteral("Cannot resize %1: %2").arg(m_path, errnoText(errno)));
 }

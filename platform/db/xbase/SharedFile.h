@@ -52,9 +52,10 @@ public:
     SharedFile &operator=(const SharedFile &) = delete;
 
 private:
-    SharedFile(std::shared_ptr<SharedFileData> data, QString path);
+    SharedFile(std::shared_ptr<SharedFileData> data, QString path, bool readOnly);
     std::shared_ptr<SharedFileData> d;
     QString m_path;
+    bool m_readOnly;
 };
 
 /// Case-insensitive lookup of `name` in `dir`: the existing file's full path,

@@ -722,6 +722,25 @@ private slots:
         QVERIFY(!q.Active());
     }
 
+    void queryAndTableTogether()
+    {
+        QTemporaryDir dir;
+        makeClientes(dir.path(), 3);
+        TQuery q;
+        q.SetDatabaseName(dir.path());
+        q.SQL().Add(QStringLiteral("SELECT * FROM CLIENTES"));
+        q.Open(); // read-only handle first
+        auto t = openClientes(dir.path());
+        t->Edit();
+        // Typographic punctuation the code page lacks is stored plainly.
+        t->FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("“Sá” – ‘Cia’… €"));
+        t->Post();
+        QCOMPARE(t->FieldByName(QStringLiteral("NOME"))->AsString(), QStringLiteral("\"Sá\" - 'Cia'... ?"));
+        q.Close();
+        q.Open();
+        QCOMPARE(q.FieldByName(QStringLiteral("NOME"))->AsString(), QStringLiteral("\"Sá\" - 'Cia'... ?"));
+    }
+
     void queryErrors_data()
     {
         QTest::addColumn<QString>("sql");
