@@ -4,10 +4,18 @@
 #include "qvglobal.h"
 #include "Types.h"
 
+#include "DbTypes.h"
+#include "Forms.h"
+
 #include <QByteArray>
+#include <QStringList>
 #include <QChar>
 #include <QString>
 #include <cstdint>
+
+namespace classes { class TComponent; }
+namespace db { class TDatabase; }
+namespace vcl { class TMenuItem; class TMainMenu; }
 
 namespace qFuncoes {
 
@@ -230,11 +238,51 @@ QVUTEIS_EXPORT QString CriptoKey();
 QVUTEIS_EXPORT void SetCriptoKey(const QString &Key);
 
 // ===========================================================================
+// Table creation
+//
+// Structure arrays: four texts per field (name, type code, size, required "T"),
+// three per index (name, fields, option letters).
+
+/// Creates a Paradox table, or a dBASE level 3 table when the name ends in
+/// ".DBF" (any case; the table is created under the name without it). False
+/// after a count message, or when any step of the creation fails.
+QVUTEIS_EXPORT bool CriaArquivo(const QString &Banco, const QString &Tabela, const QStringList &Estrutura,
+                                const QStringList &Indices);
+/// Field type of a one-letter type code; an unknown code shows a message and gives ftBCD.
+QVUTEIS_EXPORT db::TFieldType ChecaCampo(const QString &Tipo, const QString &Extensao);
+/// Index options of a text of option letters; an unknown letter adds
+/// ixDescending after a message.
+QVUTEIS_EXPORT db::TIndexOptions CriaArquivoIndices(const QString &Opcoes);
+/// Does nothing.
+QVUTEIS_EXPORT void ChecaCampoVazio(QObject *&Objeto);
+
+// ===========================================================================
 // Environment
 
 /// Installs the Brazilian conventions: short date format "dd/mm/yyyy",
 /// decimal ",", thousands ".", two-digit-year window 50 (and date separator "/").
 QVUTEIS_EXPORT void ConfiguraAmbiente();
+/// Points a database at a data directory ("PATH=", "DEFAULT DRIVER=PARADOX",
+/// "PASSWORD=" + DatabasePassword()) and the session at PrivateDir, creating
+/// PrivateDir\<executable name>; connects the database. Raises when the
+/// private folder cannot be created (the database then stays disconnected).
+QVUTEIS_EXPORT void Inicializa(const QString &DirDados, const QString &DirPrivado, db::TDatabase *Banco,
+                               const QString &Texto, classes::TComponent *Form);
+/// As Inicializa with the data directory Drive + ":" + Caminho (written back
+/// into Caminho); creates no folder.
+QVUTEIS_EXPORT void IniciaAmbiente(const QString &Drive, QString &Caminho, const QString &DirPrivado,
+                                   db::TDatabase *Banco, const QString &Texto, classes::TComponent *Form);
+/// Creates the folder with its missing parents and makes it the session's
+/// private directory; raises "O diretório privado <dir> não pode ser criado".
+QVUTEIS_EXPORT void SetPrivateDir(const QString &Diretorio);
+/// Closes the tables and queries the form owns directly.
+QVUTEIS_EXPORT void FechaTabelasFormulario(classes::TComponent *Form);
+/// Closes every database of the session, deactivates it and disconnects Banco.
+QVUTEIS_EXPORT void FechaTabelasSistema(db::TDatabase *Banco);
+/// Password written to the database parameters: $QVUTEIS_DB_PASSWORD, else
+/// the one set with SetDatabasePassword, else the default "Zq".
+QVUTEIS_EXPORT QString DatabasePassword();
+QVUTEIS_EXPORT void SetDatabasePassword(const QString &Password);
 /// Makes sure an InterBase server runs: a window of class "IB_Guard" or
 /// "IB_Server" shows one; otherwise the guardian, then the server program of
 /// the registered ServerDirectory is started. Raises rtl::Exception when
@@ -248,6 +296,33 @@ QVUTEIS_EXPORT QString PegaDiretorioTmp();
 QVUTEIS_EXPORT QString LogUser();
 /// True when the drive holds a readable disk; beeps and gives false otherwise.
 QVUTEIS_EXPORT bool TemDiscoNoDrive(QChar Drive);
+
+// ===========================================================================
+// Forms and menus
+
+/// True when Form is one of the screen's forms; it is then restored if
+/// minimised, centred on the screen and brought to the front.
+QVUTEIS_EXPORT bool ExisteForm(vcl::TForm *Form);
+
+namespace detail {
+QVUTEIS_EXPORT void MostraFormulario(vcl::TForm *Form, vcl::TMenuItem *Item, bool Modal, bool Maximizado);
+}
+
+/// Creates a form of class T through the application (Form names it from its
+/// construction on) and shows it: modally, then released; or modeless, with
+/// Item (if given) disabled and the window maximised when asked.
+template <class T>
+void CriaFormulario(T *&Form, vcl::TMenuItem *Item, bool Modal, bool Maximizado)
+{
+    vcl::Application()->CreateForm(Form);
+    detail::MostraFormulario(Form, Item, Modal, Maximizado);
+}
+
+/// Scales a control by screen width / screen height, except on screens 800
+/// wide or 600 high.
+QVUTEIS_EXPORT void expandeFormulario(vcl::TWinControl *&Controle);
+/// Shows the menu items (three levels) whose Tag is at most Nivel and hides the others.
+QVUTEIS_EXPORT void ChecaMenus(vcl::TMainMenu *Menu, uint8_t Nivel);
 
 // ===========================================================================
 // Processes
@@ -269,3 +344,6 @@ QVUTEIS_EXPORT QString TaskBarClass();
 QVUTEIS_EXPORT bool ChecaTCPPort(const QByteArray &Host, uint16_t Port, int TimeOut);
 
 } // namespace qFuncoes
+
+// Message, confirmation and input dialogs.
+#include "qFuncoesDialogs.h"

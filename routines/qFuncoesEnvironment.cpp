@@ -2,13 +2,19 @@
 #include "qFuncoes.h"
 #include "qFuncoes_p.h"
 
+#include "Database.h"
 #include "Exceptions.h"
+#include "Query.h"
+#include "Table.h"
 #include "FormatSettings.h"
 #include "Registry.h"
 #include "ShellProcess.h"
 #include "Strings.h"
 #include "SystemPaths.h"
 #include "X11Windows.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace qFuncoes {
 
@@ -21,6 +27,91 @@ void ConfiguraAmbiente()
     fs.TwoDigitYearCenturyWindow = 50;
     // The Brazilian date separator, whatever the machine's locale uses.
     fs.DateSeparator = QLatin1Char('/');
+}
+
+namespace {
+QString &passwordSetting()
+{
+    static QString p;
+    return p;
+}
+
+void writeParams(db::TDatabase *banco, const QString &path)
+{
+    classes::TStringList &params = banco->Params();
+    params.Clear();
+    params.Add(QStringLiteral("PATH=") + path);
+    params.Add(QStringLiteral("DEFAULT DRIVER=PARADOX"));
+    params.Add(QStringLiteral("PASSWORD=") + DatabasePassword());
+}
+} // namespace
+
+QString DatabasePassword()
+{
+    const QByteArray env = qgetenv("QVUTEIS_DB_PASSWORD");
+    if (!env.isEmpty())
+        return QString::fromUtf8(env);
+    return passwordSetting().isEmpty() ? QStringLiteral("Zq") : passwordSetting();
+}
+
+void SetDatabasePassword(const QString &Password) { passwordSetting() = Password; }
+
+void SetPrivateDir(const QString &Diretorio)
+{
+    const QString local = db::MapPath(Diretorio);
+    if (!local.isEmpty())
+        QDir().mkpath(local);
+    if (local.isEmpty() || !QFileInfo(local).isDir())
+        throw rtl::Exception(QStringLiteral("O diretório privado ") + Diretorio + QStringLiteral(" não pode ser criado"));
+    db::Session()->SetPrivateDir(Diretorio);
+}
+
+void Inicializa(const QString &DirDados, const QString &DirPrivado, db::TDatabase *Banco, const QString &Texto,
+                classes::TComponent *Form)
+{
+    Q_UNUSED(Texto);
+    Q_UNUSED(Form);
+    Banco->SetConnected(false);
+    writeParams(Banco, DirDados);
+    db::Session()->SetNetFileDir(QString());
+    SetPrivateDir(DirPrivado + QLatin1Char('\\') + GetExeName());
+    db::Session()->SetPrivateDir(DirPrivado);
+    Banco->SetConnected(true);
+}
+
+void IniciaAmbiente(const QString &Drive, QString &Caminho, const QString &DirPrivado, db::TDatabase *Banco,
+                    const QString &Texto, classes::TComponent *Form)
+{
+    Q_UNUSED(Texto);
+    Q_UNUSED(Form);
+    Caminho = Drive + QLatin1Char(':') + Caminho;
+    Banco->SetConnected(false);
+    writeParams(Banco, Caminho);
+    db::Session()->SetNetFileDir(QString());
+    db::Session()->SetPrivateDir(DirPrivado);
+    Banco->SetConnected(true);
+}
+
+void FechaTabelasFormulario(classes::TComponent *Form)
+{
+    if (!Form)
+        return;
+    for (int i = 0; i < Form->ComponentCount(); ++i) {
+        classes::TComponent *c = Form->Components(i);
+        if (auto *t = qobject_cast<db::TTable *>(c))
+            t->Close();
+        else if (auto *q = qobject_cast<db::TQuery *>(c))
+            q->Close();
+    }
+}
+
+void FechaTabelasSistema(db::TDatabase *Banco)
+{
+    db::TSession *s = db::Session();
+    for (int i = 0; i < s->DatabaseCount(); ++i)
+        s->Databases(i)->Close();
+    s->SetActive(false);
+    Banco->SetConnected(false);
 }
 
 namespace {

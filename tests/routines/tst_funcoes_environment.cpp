@@ -73,15 +73,26 @@ private:
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         if (xvfb.isEmpty())
             return false;
-        m_xvfb.start(xvfb, {"-displayfd", "1", "-screen", "0", "640x480x24", "-nolisten", "tcp"});
-        if (!m_xvfb.waitForStarted(10000))
-            return false;
-        QElapsedTimer t;
-        t.start();
-        while (!m_xvfb.canReadLine() && t.elapsed() < 20000)
-            m_xvfb.waitForReadyRead(500);
-        m_display = ":" + m_xvfb.readLine().trimmed();
-        return m_display.size() > 1;
+        // A display number of our own, so that parallel tests do not race for one.
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            const int n = 200 + int((QCoreApplication::applicationPid() + attempt * 37) % 700);
+            if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) ||
+                QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
+                continue;
+            m_xvfb.start(xvfb, {QStringLiteral(":%1").arg(n), "-screen", "0", "640x480x24", "-nolisten", "tcp"});
+            if (!m_xvfb.waitForStarted(10000))
+                continue;
+            QElapsedTimer t;
+            t.start();
+            while (m_xvfb.state() == QProcess::Running && t.elapsed() < 20000 &&
+                   !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
+                QTest::qWait(50);
+            if (m_xvfb.state() == QProcess::Running) {
+                m_display = ":" + QByteArray::number(n);
+                return true;
+            }
+        }
+        return false;
     }
 
     // An xmessage window with the given instance name, on the test's X server.
