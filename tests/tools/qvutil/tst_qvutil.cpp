@@ -71,6 +71,9 @@ private slots:
     void convertRefusesSameFile();
     void convertErrors();
     void help();
+    void dbfFields();
+    void dbfCsvInTagOrder();
+    void dbfErrors();
 };
 
 void TestQvUtil::validate_data()
@@ -229,9 +232,83 @@ void TestQvUtil::help()
 {
     const Run r = qvutil({QStringLiteral("help")});
     QCOMPARE(r.exitCode, 0);
-    for (const char *cmd : {"validate", "punctuate", "convert"})
+    for (const char *cmd : {"validate", "punctuate", "convert", "dbf"})
         QVERIFY(r.out.contains(QByteArray("\n  ") + cmd + ' '));
     QCOMPARE(qvutil({}).exitCode, 2);
+}
+
+namespace {
+
+// The company fixture, copied so that nothing touches the original.
+QString copyFirmas(const QTemporaryDir &dir)
+{
+    const QString from = QStringLiteral(QV_FIXTURES_DIR "/xbase/firmas/");
+    for (const char *f : {"FIRMAS.DAT", "FIRMAS.cdx"})
+        QFile::copy(from + QLatin1String(f), dir.filePath(QLatin1String(f)));
+    return dir.filePath(QStringLiteral("FIRMAS.DAT"));
+}
+
+// Active records of a DBF as python3-dbfread sees them: "CODIGO_EMP" values in file order.
+QStringList dbfreadCodes(const QString &file)
+{
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import sys, dbfread\n"
+                            "for r in dbfread.DBF(sys.argv[1], encoding='cp850'): print(r['CODIGO_EMP'])\n"),
+             file});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+void TestQvUtil::dbfFields()
+{
+    QTemporaryDir dir;
+    const Run r = qvutil({QStringLiteral("dbf"), QStringLiteral("fields"), copyFirmas(dir)});
+    QCOMPARE(r.exitCode, 0);
+    for (const char *line : {"CODIGO_EMP C   3", "NOME_EMP   C  50", "STATUS_EMP C   1", "FIRMAS     CODIGO_EMP",
+                             "NOME       Upper( NOME_EMP )"})
+        QVERIFY2(r.out.contains(line), r.out.constData());
+}
+
+void TestQvUtil::dbfCsvInTagOrder()
+{
+    QTemporaryDir dir;
+    const QString table = copyFirmas(dir);
+    const QString out = dir.filePath(QStringLiteral("firmas.csv"));
+    const Run r = qvutil({QStringLiteral("dbf"), QStringLiteral("csv"), table, QStringLiteral("--tag"),
+                          QStringLiteral("FIRMAS"), QStringLiteral("--separator"), QStringLiteral(";"), out});
+    QCOMPARE(r.exitCode, 0);
+    QStringList lines = QString::fromUtf8(readFile(out)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QVERIFY(!lines.isEmpty());
+    QCOMPARE(lines.takeFirst(), QStringLiteral("CODIGO_EMP;NOME_EMP;FANT_EMP;CNPJ_EMP;INSC_EMP;STATUS_EMP"));
+    QStringList codes;
+    for (const QString &l : lines)
+        codes << l.section(QLatin1Char(';'), 0, 0);
+    // The same records as another reader sees, in code order.
+    QStringList expected = dbfreadCodes(table);
+    QVERIFY(!expected.isEmpty());
+    expected.sort();
+    QCOMPARE(codes, expected);
+    // Accented names come out in UTF-8.
+    QVERIFY(readFile(out).contains("Ç") || readFile(out).contains("ç") || readFile(out).contains("ã"));
+}
+
+void TestQvUtil::dbfErrors()
+{
+    QTemporaryDir dir;
+    const QString table = copyFirmas(dir);
+    QCOMPARE(qvutil({QStringLiteral("dbf")}).exitCode, 2);
+    QCOMPARE(qvutil({QStringLiteral("dbf"), QStringLiteral("csv"), table, QStringLiteral("--tag"),
+                     QStringLiteral("NAOEXISTE")}).exitCode, 1);
+    QCOMPARE(qvutil({QStringLiteral("dbf"), QStringLiteral("fields"), dir.filePath(QStringLiteral("nada.dbf"))}).exitCode, 1);
+    const QString junk = dir.filePath(QStringLiteral("lixo.dbf"));
+    QVERIFY(writeFile(junk, "isto nao e uma tabela"));
+    const Run r = qvutil({QStringLiteral("dbf"), QStringLiteral("csv"), junk});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY(r.err.startsWith("qvutil: "));
 }
 
 QTEST_GUILESS_MAIN(TestQvUtil)
