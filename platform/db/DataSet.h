@@ -180,6 +180,11 @@ protected:
     [[noreturn]] void Error(const QString &message) const;
     void SetModified(bool m) { m_modified = m; }
     void ResetBounds(bool hasRecord);
+    void SetBounds(bool bof, bool eof)
+    {
+        m_bof = bof;
+        m_eof = eof;
+    }
     void Resync();
     /// Called first by a concrete dataset's destructor: closing then fires no events.
     void MarkDestroying() { m_destroying = true; }

@@ -895,11 +895,9 @@ void TTable::GotoNearest()
     if (d->cursor->Valid() && d->settleTag(true)) {
         Resync();
     } else {
-        // Nothing at or after the key: the end of the table.
+        // Nothing at or after the key: the last record, at the end.
         const bool has = InternalLast();
-        ResetBounds(has);
-        if (has)
-            SetBookmark(InternalBookmark());
+        SetBounds(!has, true);
         DataEvent(deDataSetChange);
     }
     Fire(AfterScroll);
@@ -980,7 +978,7 @@ bool TTable::Seek(const QVariant &value, bool soft)
             d->cursor->Next();
         }
     }
-    if (!found && soft && d->cursor->Valid() && d->settleTag(!d->tag->Descending() || true)) {
+    if (!found && soft && d->cursor->Valid() && d->settleTag(true)) {
         Resync();
         Fire(AfterScroll);
         return false;

@@ -428,6 +428,10 @@ private slots:
         QCOMPARE(t->RecNo(), 5);
         t->FindNearest({55});
         QCOMPARE(t->RecNo(), 6);
+        QVERIFY(!t->Eof());
+        t->FindNearest({1000}); // beyond every key: the last record, at the end
+        QCOMPARE(t->RecNo(), 8);
+        QVERIFY(t->Eof());
         t->SetKey();
         QCOMPARE(t->State(), dsSetKey);
         t->FieldByName(QStringLiteral("CODIGO"))->SetAsInteger(70);
