@@ -79,18 +79,21 @@ private:
             if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) ||
                 QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
                 continue;
-            m_xvfb.start(xvfb, {QStringLiteral(":%1").arg(n), "-screen", "0", "640x480x24", "-nolisten", "tcp"});
+            m_xvfb.start(xvfb, {QStringLiteral(":%1").arg(n), "-screen", "0", "640x480x24", "-nolisten", "tcp", "-noreset"});
             if (!m_xvfb.waitForStarted(10000))
                 continue;
+            // Ready when a client can connect.
+            qputenv("DISPLAY", QByteArray(":") + QByteArray::number(n));
             QElapsedTimer t;
             t.start();
-            while (m_xvfb.state() == QProcess::Running && t.elapsed() < 20000 &&
-                   !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
-                QTest::qWait(50);
-            if (m_xvfb.state() == QProcess::Running) {
+            while (m_xvfb.state() == QProcess::Running && t.elapsed() < 30000 && !os::XDisplayAvailable())
+                QTest::qWait(100);
+            if (m_xvfb.state() == QProcess::Running && os::XDisplayAvailable()) {
                 m_display = ":" + QByteArray::number(n);
                 return true;
             }
+            m_xvfb.kill();
+            m_xvfb.waitForFinished(5000);
         }
         return false;
     }

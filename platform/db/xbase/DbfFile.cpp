@@ -215,8 +215,10 @@ void DbfFile::readHeader()
     }
     // Records are written before the count that includes them, so a count
     // beyond the file's records means the file was cut or the header is wrong.
+    // The size is taken again after the header was read: another process may
+    // have appended (record first, count after) since the first look.
     const uint32_t headerCount = le32(h + 4);
-    const int64_t room = (size - m_headerLength) / m_recordLength;
+    const int64_t room = (m_file->Size() - m_headerLength) / m_recordLength;
     if (int64_t(headerCount) > room)
         damaged(QStringLiteral("the header counts %1 records but the file holds %2").arg(headerCount).arg(room));
     m_recordCount = headerCount;
