@@ -282,7 +282,7 @@ private Q_SLOTS:
         QFETCH(QString, dir);
         QFETCH(QString, message);
         dir.replace(QStringLiteral("%WORK%"), m_work.path());
-        writeScript(m_work.path() + "/lixo.bin", QByteArray("\x01\x02\x03 not a program", 20));
+        writeScript(m_work.path() + "/lixo.bin", QByteArray("\x01\x02\x03 not a program"));
         writeScript(m_work.path() + "/dados.qvx-sem-programa", "texto\n", false);
         // A private XDG data folder so that no association of the machine applies.
         QTemporaryDir xdg;
