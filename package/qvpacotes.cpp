@@ -14,5 +14,7 @@ namespace {
 qvuteis::UnitRegistration rtlUnit("rtl", qvuteis::rankRtl);
 qvuteis::UnitRegistration classesUnit("classes", qvuteis::rankClasses);
 qvuteis::UnitRegistration vclUnit("vcl", qvuteis::rankVcl);
+qvuteis::UnitRegistration dbUnit("db", qvuteis::rankDb);
+qvuteis::UnitRegistration osUnit("os", qvuteis::rankOs);
 qvuteis::UnitRegistration pacotesUnit("qvpacotes", qvuteis::rankPacotes);
 } // namespace

@@ -60,10 +60,8 @@ void unitFinal(UnitRecord *u)
 }
 
 const char *const kMainUnit = "qvuteis";
-const char *const kTypes[] = {
-    "TqBitBtn", "TqBitBtn2", "TqExEdit", "TqDateEdit", "TfrmCalendario", "TCheckDoc", "TCustomCheckDocEdit",
-    "TCheckDocEdit", "TDBCheckDocEdit", "EInvalidCPFCGC", "TBitCheckBox", "TZWEnter", "TySobre", "TfrmSobre",
-    "TfrmMostraEmpresa", "TfrmCadEmpresa", "TfrmShowMessage", "TFrmImputBox", "TfrmqMessageTime"};
+// Exported classes of the own units this library holds.
+const char *const kTypes[] = {"TqBitBtn", "TqBitBtn2", "TfrmShowMessage", "TFrmImputBox", "TfrmqMessageTime"};
 
 void build()
 {
