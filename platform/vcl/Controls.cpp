@@ -1016,6 +1016,34 @@ bool TWinControl::WidgetEvent(QEvent *event)
     return TControl::WidgetEvent(event);
 }
 
+namespace {
+
+// One paint of a control through its canvas: the background of an opaque
+// control, the control's font and colour on the canvas, then `paint`.
+void paintThroughCanvas(QWidget *widget, QEvent *event, TCanvas *canvas, bool opaque, TColor color, TFont *font,
+                        bool blackPen, const std::function<void()> &paint)
+{
+    QPainter painter(widget);
+    const QRect clip = static_cast<QPaintEvent *>(event)->rect();
+    painter.setClipRect(clip);
+    if (opaque)
+        painter.fillRect(widget->rect(), ColorToQColor(color));
+    canvas->Font()->Assign(font);
+    canvas->Brush()->SetColor(color);
+    if (blackPen)
+        canvas->Pen()->SetColor(clBlack);
+    canvas->BeginPaint(&painter, detail::fromQRect(clip));
+    try {
+        paint();
+    } catch (...) {
+        canvas->EndPaint();
+        throw;
+    }
+    canvas->EndPaint();
+}
+
+} // namespace
+
 // --- TGraphicControl ---------------------------------------------------------
 
 TGraphicControl::TGraphicControl(classes::TComponent *owner)
@@ -1035,21 +1063,7 @@ void TGraphicControl::Paint()
 bool TGraphicControl::WidgetEvent(QEvent *event)
 {
     if (event->type() == QEvent::Paint) {
-        QPainter painter(m_widget);
-        const QRect clip = static_cast<QPaintEvent *>(event)->rect();
-        painter.setClipRect(clip);
-        if (Opaque())
-            painter.fillRect(m_widget->rect(), ColorToQColor(Color()));
-        m_canvas->Font()->Assign(Font());
-        m_canvas->Brush()->SetColor(Color());
-        m_canvas->BeginPaint(&painter, detail::fromQRect(clip));
-        try {
-            Paint();
-        } catch (...) {
-            m_canvas->EndPaint();
-            throw;
-        }
-        m_canvas->EndPaint();
+        paintThroughCanvas(m_widget, event, m_canvas.get(), Opaque(), Color(), Font(), false, [this] { Paint(); });
         return true;
     }
     return TControl::WidgetEvent(event);
@@ -1086,22 +1100,7 @@ void TCustomControl::Paint()
 bool TCustomControl::WidgetEvent(QEvent *event)
 {
     if (event->type() == QEvent::Paint) {
-        QPainter painter(m_widget);
-        const QRect clip = static_cast<QPaintEvent *>(event)->rect();
-        painter.setClipRect(clip);
-        if (Opaque())
-            painter.fillRect(m_widget->rect(), ColorToQColor(Color()));
-        m_canvas->Font()->Assign(Font());
-        m_canvas->Brush()->SetColor(Color());
-        m_canvas->Pen()->SetColor(clBlack);
-        m_canvas->BeginPaint(&painter, detail::fromQRect(clip));
-        try {
-            Paint();
-        } catch (...) {
-            m_canvas->EndPaint();
-            throw;
-        }
-        m_canvas->EndPaint();
+        paintThroughCanvas(m_widget, event, m_canvas.get(), Opaque(), Color(), Font(), true, [this] { Paint(); });
         return true;
     }
     return TWinControl::WidgetEvent(event);
