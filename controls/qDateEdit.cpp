@@ -305,9 +305,10 @@ void TqDateEdit::Change()
 
 void TqDateEdit::KeyPress(QChar &key)
 {
-    qExEdit::TqExEdit::KeyPress(key);
+    // A full stop stands for the separator, with or without the mask.
     if (key == u'.')
         key = sep();
+    qExEdit::TqExEdit::KeyPress(key);
 }
 
 void TqDateEdit::DoEnter()

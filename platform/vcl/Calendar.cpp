@@ -11,6 +11,7 @@ namespace vcl {
 
 TCalendar::TCalendar(classes::TComponent *owner) : TCustomControl(owner)
 {
+    PublishEvent("OnChange", &OnChange);
     SetControlStyle(ControlStyle() | csDoubleClicks | csClickEvents);
     SetParentColor(false);
     SetColor(clWindow);
