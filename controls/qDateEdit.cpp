@@ -354,12 +354,25 @@ bool TqDateEdit::WidgetEvent(QEvent *event)
 {
     // A click into the control from elsewhere selects the whole text, once
     // the line edit has placed its caret.
-    if (event->type() == QEvent::MouseButtonPress && !Focused() && CanFocus()) {
-        QPointer<TqDateEdit> self(this);
-        QTimer::singleShot(0, LineEdit(), [self] {
-            if (self && self->Focused())
-                self->SelectAll();
-        });
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        m_clickFocus = static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason;
+        break;
+    case QEvent::FocusOut:
+        m_clickFocus = false;
+        break;
+    case QEvent::MouseButtonRelease:
+        if (m_clickFocus) {
+            m_clickFocus = false;
+            QPointer<TqDateEdit> self(this);
+            QTimer::singleShot(0, LineEdit(), [self] {
+                if (self && self->Focused())
+                    self->SelectAll();
+            });
+        }
+        break;
+    default:
+        break;
     }
     return qExEdit::TqExEdit::WidgetEvent(event);
 }

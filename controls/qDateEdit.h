@@ -127,6 +127,7 @@ private:
     bool FFocused = false;
     TRangeCentury FOverCentury = 0;
     bool m_showingDate = false;
+    bool m_clickFocus = false;
 };
 
 } // namespace qDateEdit

@@ -30,6 +30,7 @@ class QVUTEIS_EXPORT TqExEdit : public vcl::TCustomMaskEdit {
     Q_PROPERTY(vcl::TBitmap *Glyph READ Glyph WRITE SetGlyph)
     Q_PROPERTY(QString HintBtn READ HintBtn WRITE SetHintBtn)
     Q_CLASSINFO("Stored.Glyph", "IsGlyphStored")
+    Q_CLASSINFO("Stored.EditMask", "IsEditMaskStored")
     Q_CLASSINFO("Event.OnBtnClick", "TNotifyEvent")
 
 public:
@@ -46,6 +47,8 @@ public:
     void SetHintBtn(const QString &hint);
     /// The glyph differs from the default picture.
     Q_INVOKABLE bool IsGlyphStored() const;
+    /// The mask is the descendant's own business, never written.
+    Q_INVOKABLE bool IsEditMaskStored() const { return false; }
 
     TqExEditBtn *Button() const { return FButton; }
     vcl::TWinControl *ButtonBack() const { return FWinBack; }

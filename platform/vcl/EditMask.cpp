@@ -278,11 +278,16 @@ bool TEditMaskEngine::InputChar(QChar ch)
         SetCaret(NextInput(t + 1));
         return true;
     }
-    // The separator the caret has just skipped: typing it changes nothing.
-    if (m_selLength == 0)
-        for (int k = m_selStart - 1; k >= 0 && m_slots[k].kind == Literal; --k)
-            if (m_slots[k].literal == ch)
-                return true;
+    // The separator the caret has just skipped after a filled position:
+    // typing it changes nothing.
+    if (m_selLength == 0) {
+        int k = m_selStart - 1;
+        bool found = false;
+        for (; k >= 0 && m_slots[k].kind == Literal; --k)
+            found = found || m_slots[k].literal == ch;
+        if (found && k >= 0 && !m_data[k].isNull())
+            return true;
+    }
     // A separator typed early jumps to the field after it.
     for (int k = m_selStart; k < Length(); ++k) {
         if (m_slots[k].kind == Literal && m_slots[k].literal == ch) {

@@ -82,6 +82,7 @@ void TstEditMask::keystrokes_data()
 
     QTest::newRow("date, digits skip the separators") << kDate << "05012012" << "05/01/2012" << "05/01/2012" << 10;
     QTest::newRow("date, separator typed early") << kDate << "5/1/12" << "5_/1_/12__" << "5 /1 /12  " << 8;
+    QTest::newRow("date, separators skip empty fields") << kDate << "//1999" << "__/__/1999" << "  /  /1999" << 10;
     QTest::newRow("date, separator after a full field") << kDate << "12/03/2024" << "12/03/2024" << "12/03/2024" << 10;
     QTest::newRow("letters refused in digits") << kDate << "ab-" << "__/__/____" << "  /  /    " << 0;
     QTest::newRow("backspace in a field") << kDate << "12{BS}" << "1_/__/____" << "1 /  /    " << 1;
