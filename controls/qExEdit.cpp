@@ -99,12 +99,24 @@ void TqExEdit::SetGlyph(const vcl::TBitmap *glyph)
         LoadDefaultGlyph();
 }
 
-bool TqExEdit::GetEnabledBtn() const { return FButton && FButton->Enabled(); }
+bool TqExEdit::GetEnabledBtn() const { return FButton && m_enabledBtn; }
 
 void TqExEdit::SetEnabledBtn(bool enabled)
 {
+    m_enabledBtn = enabled;
+    syncButtonEnabled();
+}
+
+void TqExEdit::syncButtonEnabled()
+{
     if (FButton)
-        FButton->SetEnabled(enabled);
+        FButton->SetEnabled(m_enabledBtn && Enabled());
+}
+
+void TqExEdit::EnabledChanged()
+{
+    vcl::TCustomMaskEdit::EnabledChanged();
+    syncButtonEnabled();
 }
 
 void TqExEdit::SetHintBtn(const QString &hint)

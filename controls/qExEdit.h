@@ -66,8 +66,12 @@ protected:
     void SetButtonSize();
     void BoundsChanged(bool sized) override;
     void FontChanged() override;
+    void EnabledChanged() override;
 
 private:
+    /// The button works while EnabledBtn is on and the edit is enabled.
+    void syncButtonEnabled();
+    bool m_enabledBtn = true;
     void CreateButton();
     void ChangeGlyph();
     void BtnClick(classes::TComponent *sender);

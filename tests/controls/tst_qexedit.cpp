@@ -266,9 +266,15 @@ void TstQExEdit::screenshots()
     testing::screenshot(f.form->Handle()->grab().toImage(), QStringLiteral("qexedit_unfocused"));
     f.edit->SetEnabledBtn(false);
     testing::screenshot(f.form->Handle()->grab().toImage(), QStringLiteral("qexedit_button_disabled"));
+    f.edit->SetEnabledBtn(true);
     f.edit->SetEnabled(false);
     testing::screenshot(f.form->Handle()->grab().toImage(), QStringLiteral("qexedit_disabled"));
     QVERIFY(!f.edit->Focused());
+    // A disabled edit shows a disabled button; EnabledBtn keeps its value.
+    QCOMPARE(f.edit->Button()->State(), bsDisabled);
+    QVERIFY(f.edit->GetEnabledBtn());
+    f.edit->SetEnabled(true);
+    QCOMPARE(f.edit->Button()->State(), bsUp);
 }
 
 QTEST_MAIN(TstQExEdit)
