@@ -2,6 +2,7 @@
 
 #include "ClassRegistry.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
 
@@ -71,11 +72,16 @@ TRect TdxStatusBar::PanelRect(int index) const
 {
     if (index < 0 || index >= m_texts.size())
         return Rect(0, 0, 0, 0);
+    // A panel never cuts its text: a set width grows to fit it.
+    const QFontMetrics fm(Font()->ToQFont());
+    auto width = [&](int i) {
+        return PanelWidth(i) > 0 ? std::max(PanelWidth(i), fm.horizontalAdvance(m_texts[i]) + 6) : 0;
+    };
     int fixed = 0;
     int fill = 0;
     for (int i = 0; i < m_texts.size(); ++i) {
         if (PanelWidth(i) > 0)
-            fixed += PanelWidth(i);
+            fixed += width(i);
         else
             ++fill;
     }
@@ -83,8 +89,8 @@ TRect TdxStatusBar::PanelRect(int index) const
     const int fillWidth = fill ? std::max(0, (inner - fixed) / fill) : 0;
     int x = PanelGap;
     for (int i = 0; i < index; ++i)
-        x += (PanelWidth(i) > 0 ? PanelWidth(i) : fillWidth) + PanelGap;
-    const int w = PanelWidth(index) > 0 ? PanelWidth(index) : fillWidth;
+        x += (PanelWidth(i) > 0 ? width(i) : fillWidth) + PanelGap;
+    const int w = PanelWidth(index) > 0 ? width(index) : fillWidth;
     return Rect(x, 2, std::min(x + w, ClientWidth() - PanelGap), ClientHeight() - 1);
 }
 

@@ -28,7 +28,7 @@ public:
     int PanelCount() const { return int(m_texts.size()); }
     QString PanelText(int index) const { return m_texts.value(index); }
     void SetPanelText(int index, const QString &text);
-    /// Width as set (0: takes the room left).
+    /// Width as set (0: takes the room left); a panel is painted at least as wide as its text.
     int PanelWidth(int index) const { return m_widths.value(index, 0); }
     /// Where a panel lies in the client area as painted.
     TRect PanelRect(int index) const;
