@@ -34,7 +34,8 @@ TAdsConnection::~TAdsConnection()
         Disconnect();
     } catch (...) {
     }
-    for (TAdsTable *t : m_tables)
+    const QList<TAdsTable *> tables = m_tables;
+    for (TAdsTable *t : tables)
         t->SetAdsConnection(nullptr);
 }
 

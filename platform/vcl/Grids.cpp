@@ -90,6 +90,10 @@ void TStringGrid::SetRowCount(int count)
 void TStringGrid::SetFixedCols(int count)
 {
     m_fixedCols = std::clamp(count, 0, m_colCount - 1);
+    // The current cell starts again at the first non-fixed one.
+    m_col = m_fixedCols;
+    m_row = m_fixedRows;
+    m_topRow = m_fixedRows;
     clampCurrent();
     Invalidate();
 }
@@ -97,6 +101,9 @@ void TStringGrid::SetFixedCols(int count)
 void TStringGrid::SetFixedRows(int count)
 {
     m_fixedRows = std::clamp(count, 0, m_rowCount);
+    m_col = m_fixedCols;
+    m_row = m_fixedRows;
+    m_topRow = m_fixedRows;
     clampCurrent();
     updateScrollBar();
     Invalidate();

@@ -65,6 +65,7 @@ public:
     int FixedCols() const { return m_fixedCols; }
     void SetFixedCols(int count);
     int FixedRows() const { return m_fixedRows; }
+    /// Changing FixedCols or FixedRows puts the current cell on the first non-fixed one.
     void SetFixedRows(int count);
     int DefaultColWidth() const { return m_defaultColWidth; }
     void SetDefaultColWidth(int width);

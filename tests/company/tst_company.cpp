@@ -88,6 +88,19 @@ QString labelsOf(const TForm *form)
     return texts.join(QLatin1Char('\n'));
 }
 
+/// Offscreen, a window shown again after a nested dialog is not activated by itself.
+void reactivate(QWidget *w)
+{
+    if (w->isActiveWindow())
+        return;
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    QApplication::setActiveWindow(w);
+    QT_WARNING_POP
+    w->activateWindow();
+    (void)QTest::qWaitForWindowActive(w, 500);
+}
+
 /// Runs steps on modal forms as they appear: each step waits for the active
 /// modal form with its caption, then acts (and may open further modal forms,
 /// which later steps handle). Whatever is still open after the script is
@@ -129,16 +142,7 @@ private:
         auto *form = w ? qobject_cast<TForm *>(TControl::FromWidget(w)) : nullptr;
         if (!form || !form->Modal() || form->Caption() != m_steps[i].caption)
             return;
-        if (!w->isActiveWindow()) {
-            // Offscreen, a window shown again after a nested dialog is not
-            // activated by itself.
-            QT_WARNING_PUSH
-            QT_WARNING_DISABLE_DEPRECATED
-            QApplication::setActiveWindow(w);
-            QT_WARNING_POP
-            w->activateWindow();
-            (void)QTest::qWaitForWindowActive(w, 500);
-        }
+        reactivate(w);
         t->stop();
         ++m_next;
         seen << form->Caption() + QStringLiteral(": ") + labelsOf(form);
@@ -876,6 +880,87 @@ private slots:
         QCOMPARE(fant, (QStringList{"FARMACIA 2", "FARMACIA 2", "DROGARIA", "FARMACIA 2"}));
         PERL_ROWS(rows, m_dir);
         QCOMPARE(findCode(rows, QStringLiteral("027"))->fant, QStringLiteral("FARMACIA 2")); // cancelled
+    }
+
+
+    void enterAfterSearchChoosesTheFoundCompany()
+    {
+        makeForm();
+        const int result = run({{kList, [&](TForm *, QWidget *w) {
+                                     key(Qt::Key_F4);
+                                     reactivate(w);
+                                     m_form->StringGrid1->SetFocus();
+                                     key(Qt::Key_Return);
+                                 }},
+                                answer(QStringLiteral("Consulta de empresa por código"), QStringLiteral("66"))});
+        QCOMPARE(result, int(mrOk));
+        QCOMPARE(m_form->FirmaAtual, QStringLiteral("66"));
+        QCOMPARE(m_form->NomeEmpresaAtual, QStringLiteral("SãO JOÃO PAPELARIA 5"));
+        QCOMPARE(m_form->sdir, m_dir + QStringLiteral("/firma66"));
+        QVERIFY(QFileInfo(m_form->sdir).isDir());
+    }
+
+    void currentCompanyFollowsTheGridOnlyWhileShown()
+    {
+        makeForm();
+        m_form->StringGrid1->SetRow(3);
+        QVERIFY(m_form->FirmaAtual.isEmpty()); // hidden: the grid does not set it
+        QString onShow, afterDown;
+        run({{kList, [&](TForm *, QWidget *) {
+                  onShow = m_form->FirmaAtual + QLatin1Char(' ') + m_form->NomeEmpresaAtual;
+                  key(Qt::Key_Down);
+                  afterDown = m_form->FirmaAtual + QLatin1Char(' ') + m_form->NomeEmpresaAtual;
+                  m_form->btnSair->Click();
+              }}});
+        QCOMPARE(onShow, QStringLiteral("14 MERCADO 1")); // row 1 on activation, whatever the grid shows
+        QCOMPARE(afterDown, QStringLiteral("66 SãO JOÃO PAPELARIA 5"));
+    }
+
+    void escapeClosesThePanelWhenTheExitButtonCannot()
+    {
+        makeForm();
+        bool panelAfterEsc = true;
+        const int result = run({{kList, [&](TForm *, QWidget *) {
+                                     m_form->btnSair->SetEnabled(false);
+                                     key(Qt::Key_F3);
+                                     key(Qt::Key_Escape);
+                                     panelAfterEsc = m_form->tbContBotoes->Visible();
+                                     m_form->btnSair->SetEnabled(true);
+                                     m_form->btnSair->Click();
+                                 }}});
+        QVERIFY(!panelAfterEsc);
+        QCOMPARE(result, int(mrCancel));
+    }
+
+    void editFormInstancesAndLook()
+    {
+        makeForm();
+        m_form->mudaStilo(lfUltraFlat);
+        QCOMPARE(m_form->dxStatusBar1->LookAndFeel()->Kind(), lfUltraFlat);
+        QCOMPARE(m_form->tbContSuperior->LookAndFeel()->Kind(), lfUltraFlat);
+        QCOMPARE(m_form->tbContInferior->LookAndFeel()->Kind(), lfUltraFlat);
+        QList<TfrmCadEmpresa *> forms;
+        QList<int> kinds;
+        auto cancel = [&](TForm *f, QWidget *) {
+            auto *e = static_cast<TfrmCadEmpresa *>(f);
+            forms << e;
+            kinds << int(e->tbContPrincipal->LookAndFeel()->Kind()) << int(e->tbContBotoes->LookAndFeel()->Kind());
+            e->btn4->Click();
+        };
+        auto incluir = [](TForm *, QWidget *) { key(Qt::Key_Return); };
+        run({press(kList, Qt::Key_F3), {kList, incluir}, answer(QStringLiteral("Inclusão de Empresa"), QStringLiteral("5")),
+             {kEdit, cancel}, press(kList, Qt::Key_F3), {kList, incluir},
+             answer(QStringLiteral("Inclusão de Empresa"), QStringLiteral("6")), {kEdit, cancel},
+             press(kList, Qt::Key_F3), {kList, [](TForm *, QWidget *) { m_dummy(); }},
+             answer(QStringLiteral("Altera dados da empresa"), QStringLiteral("14")), {kEdit, cancel},
+             {kList, [&](TForm *, QWidget *) { m_form->btnSair->Click(); }}});
+        QCOMPARE(forms.size(), 3);
+        QCOMPARE(forms[0], forms[1]); // registering reuses the instance
+        QVERIFY(forms[2] != forms[1]); // altering creates a new one
+        QCOMPARE(qCadEmpresa::frmCadEmpresa, forms[2]);
+        for (int k : kinds)
+            QCOMPARE(k, int(lfUltraFlat));
+        delete forms[0]; // the application owns them; free the older one here
     }
 
     void screenshots()
