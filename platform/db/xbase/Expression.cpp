@@ -471,8 +471,8 @@ XValue eval(const ExprNode &n, const Context &cx)
     const XValue b = eval(*n.args[1], cx);
     switch (n.op) {
     case ExprNode::Add:
-        if (a.type == XValue::Character)
-            return makeChar(a.str + b.str);
+        if (a.type == XValue::Character) // no longer than the width the compiler allows
+            return makeChar(a.str.left(kMaxWidth) + b.str.left(kMaxWidth - std::min<qsizetype>(a.str.size(), kMaxWidth)));
         if (a.type == XValue::Date || a.type == XValue::DateTime)
             return makeNum(a.num == 0 ? 0 : a.num + (a.type == XValue::DateTime ? b.num / 86400.0 : b.num), a.type);
         if (b.type == XValue::Date)
@@ -482,7 +482,7 @@ XValue eval(const ExprNode &n, const Context &cx)
         if (a.type == XValue::Character) {
             // Trailing blanks of the left part move to the end.
             const QByteArray t = rtrim(a.str);
-            return makeChar(t + b.str + QByteArray(a.str.size() - t.size(), ' '));
+            return makeChar((t + b.str + QByteArray(a.str.size() - t.size(), ' ')).left(kMaxWidth));
         }
         if (a.type == XValue::Date && b.type == XValue::Numeric)
             return makeNum(a.num == 0 ? 0 : a.num - b.num, XValue::Date);

@@ -212,6 +212,10 @@ private slots:
         QTest::newRow("RIGHT huge") << "RIGHT(CODIGO, 10^20)" << QStringLiteral("000002");
         QTest::newRow("SPACE huge") << "LEN(SPACE(9999999999999999999999999999999999999999))" << QStringLiteral("65536");
         QTest::newRow("REPLICATE huge") << "LEN(REPLICATE('ab', 9999999999999999999999999999999999999999))" << QStringLiteral("65536");
+        QTest::newRow("sum of long texts") << QStringLiteral("LEN(SPACE(65536)") + QStringLiteral("+SPACE(65536)").repeated(900) + QStringLiteral(")")
+                                           << QStringLiteral("65536");
+        QTest::newRow("difference of long texts") << QStringLiteral("LEN(SPACE(65536)") + QStringLiteral("-SPACE(65536)").repeated(900) + QStringLiteral(")")
+                                                  << QStringLiteral("65536");
         QTest::newRow("PADL huge") << "LEN(PADL(CODIGO, 9999999999999999999999999999999999999999))" << QStringLiteral("65536");
         QTest::newRow("CHR huge") << "ASC(CHR(10^30))" << QStringLiteral("0");
         QTest::newRow("CHR negative") << "ASC(CHR(-1))" << QStringLiteral("255");
