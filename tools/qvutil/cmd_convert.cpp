@@ -4,7 +4,6 @@
 #include "CodePages.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 #include <sys/stat.h>
 
 namespace qvutil {
@@ -15,7 +14,7 @@ namespace {
 bool sameFile(const QString &a, const QString &b)
 {
     struct stat sa, sb;
-    if (::stat(QFile::encodeName(a).constData(), &sa) != 0 || ::stat(QFile::encodeName(b).constData(), &sb) != 0)
+    if (::stat(NativeName(a).constData(), &sa) != 0 || ::stat(NativeName(b).constData(), &sb) != 0)
         return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
@@ -80,11 +79,15 @@ int runConvert(const QStringList &args)
         result[i] = char(to.ToByte(c));
     }
 
-    QSaveFile file(out);
-    if (!file.open(QIODevice::WriteOnly) || file.write(result) != result.size() || !file.commit()) {
-        PrintError(QStringLiteral("cannot write %1: %2").arg(out, file.errorString()));
+    OutputFile file(out);
+    if (!file.open())
+        return ExitUsage;
+    if (file.device().write(result) != result.size()) {
+        PrintError(QStringLiteral("cannot write %1: %2").arg(out, file.device().errorString()));
         return ExitUsage;
     }
+    if (!file.commit())
+        return ExitUsage;
     if (missing > 0)
         PrintError(QStringLiteral("%1 byte(s) without equivalent written as '?'").arg(missing));
     return ExitOk;
