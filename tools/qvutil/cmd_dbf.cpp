@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <dirent.h>
+#include <memory>
 #include <unistd.h>
 
 namespace qvutil {
@@ -38,9 +39,10 @@ public:
         const QByteArray file = native.mid(slash + 1);
         const qsizetype dot = file.lastIndexOf('.');
         const QByteArray base = dot > 0 ? file.left(dot) : file;
-        if (!m_links.isValid())
+        m_links = std::make_unique<QTemporaryDir>();
+        if (!m_links->isValid())
             return;
-        m_path = m_links.filePath(QStringLiteral("table")) + (dot > 0 ? DecodeArgument(file.mid(dot)) : QString());
+        m_path = m_links->filePath(QStringLiteral("table")) + (dot > 0 ? DecodeArgument(file.mid(dot)) : QString());
         DIR *d = ::opendir(dir.constData());
         if (!d)
             return;
@@ -50,7 +52,7 @@ public:
             if (name.left(edot > 0 ? edot : name.size()).compare(base, Qt::CaseInsensitive) != 0)
                 continue;
             const QByteArray ext = edot > 0 ? name.mid(edot) : QByteArray();
-            const QByteArray link = QFile::encodeName(m_links.filePath(QStringLiteral("table"))) + ext;
+            const QByteArray link = QFile::encodeName(m_links->filePath(QStringLiteral("table"))) + ext;
             ::symlink((dir + '/' + name).constData(), link.constData());
         }
         ::closedir(d);
@@ -67,7 +69,7 @@ public:
 
 private:
     QString m_arg;
-    QTemporaryDir m_links;
+    std::unique_ptr<QTemporaryDir> m_links; // only for a name that is not valid text
     QString m_path;
 };
 
