@@ -60,6 +60,7 @@ void unitFinal(UnitRecord *u)
 }
 
 const char *const kMainUnit = "qvuteis";
+const char *const kContainerUnit = "qvpacotes";
 // Exported classes of the own units this library holds.
 const char *const kTypes[] = {"TqBitBtn",         "TqBitBtn2",      "TfrmShowMessage", "TFrmImputBox",
                               "TfrmqMessageTime", "TqExEdit",       "TqDateEdit",      "TfrmCalendario",
@@ -73,13 +74,22 @@ void build()
     r.built = true;
     std::stable_sort(r.units.begin(), r.units.end(), [](UnitRecord *a, UnitRecord *b) { return a->Rank < b->Rank; });
     r.contains.push_back({ufMainUnit | ufPackageUnit, unitHash(kMainUnit), kMainUnit});
+    // The unit names (and the contains list after the main unit) start with
+    // the container unit, which names all the others; the rest follow in table order.
+    for (UnitRecord *u : r.units)
+        if (std::strcmp(u->Name, kContainerUnit) == 0)
+            r.unitNames.push_back(u->Name);
+    for (UnitRecord *u : r.units)
+        if (std::strcmp(u->Name, kContainerUnit) != 0)
+            r.unitNames.push_back(u->Name);
+    for (const char *name : r.unitNames) {
+        const bool named = std::strcmp(name, kContainerUnit) == 0;
+        r.contains.push_back({uint8_t(named ? 0 : ufImplicitUnit), unitHash(name), name});
+    }
     for (UnitRecord *u : r.units) {
         // A unit with a body of either kind gets both counter steps.
         const bool work = u->InitBody || u->FinalBody;
         r.entries.push_back({work ? unitInit : nullptr, work ? unitFinal : nullptr, u});
-        r.unitNames.push_back(u->Name);
-        const bool named = std::strcmp(u->Name, "qvpacotes") == 0;
-        r.contains.push_back({uint8_t(named ? 0 : ufImplicitUnit), unitHash(u->Name), u->Name});
         if (u->Register) {
             r.registerUnits.push_back(u->Name);
             r.registerProcs.push_back(u->Register);

@@ -39,6 +39,12 @@ void finalBody()
 
 qvuteis::UnitRegistration g_unit("qFuncoes", qvuteis::rankFuncoes, initBody, finalBody);
 
+// The tables exist from the moment the library is loaded; finalisation
+// releases them and a later initialisation makes them again.
+struct LoadTables {
+    LoadTables() { initBody(); }
+} g_loadTables;
+
 } // namespace
 
 QString TextTable::operator[](int index) const

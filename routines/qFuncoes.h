@@ -25,8 +25,8 @@ using rtl::TDateTime;
 // Unit tables and variables
 
 /// A constant table of texts indexed from Low() to High(). The unit's tables
-/// exist between the package's Initialize and Finalize; outside that time a
-/// table is released: Count() is 0 and every index reads as ''.
+/// exist from the library's load until the package's last Finalize; once
+/// released, Count() is 0 and every index reads as ''.
 class QVUTEIS_EXPORT TextTable {
 public:
     constexpr TextTable(int low, int high) : m_low(low), m_high(high) {}

@@ -7,7 +7,7 @@
 namespace qFuncoes::detail {
 
 /// The sixteen one-character texts "0" .. "F" used by Hex (indexes 0..15);
-/// held from Initialize to Finalize like the name tables.
+/// held from load to the last Finalize like the name tables.
 QVUTEIS_EXPORT const TextTable &HexTable();
 
 /// The sixteen digit characters used by DecToHex.

@@ -15,9 +15,9 @@ namespace db {
 
 using namespace xbase;
 
-DbfTableInfo ReadTableInfo(const QString &fileName)
+DbfTableInfo ReadTableInfo(const QString &fileName, bool useIndex)
 {
-    XbaseTable table(fileName, XbaseTable::Options{true, false});
+    XbaseTable table(fileName, XbaseTable::Options{true, false, !useIndex});
     const DbfFile &dbf = table.Dbf();
     DbfTableInfo info;
     info.FileName = fileName;
@@ -38,9 +38,9 @@ DbfTableInfo ReadTableInfo(const QString &fileName)
     return info;
 }
 
-QString DbfStructure(const QString &fileName)
+QString DbfStructure(const QString &fileName, bool useIndex)
 {
-    const DbfTableInfo info = ReadTableInfo(fileName);
+    const DbfTableInfo info = ReadTableInfo(fileName, useIndex);
     QString s;
     s += QStringLiteral("Table: %1\n").arg(info.FileName);
     s += QStringLiteral("Version: 0x%1, code page %2, %3 records of %4 bytes\n")
@@ -79,7 +79,30 @@ QString csvQuote(const QString &v, QChar sep)
 
 QString two(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
 
-QString valueText(XbaseTable &table, int i, const uint8_t *rec)
+// A date field as YYYY-MM-DD; blanks or zeros are an empty date. Anything
+// else that is no calendar date is an empty cell and a warning.
+QString dateText(const FieldCodec &codec, const DbfField &f, int i, const uint8_t *rec, uint32_t recno,
+                 const CsvOptions &options)
+{
+    const QByteArray raw = codec.Raw(i, rec);
+    bool empty = true;
+    for (char c : raw)
+        empty = empty && (c == ' ' || c == '0' || c == '\0');
+    if (empty)
+        return QString();
+    if (codec.GetJulian(i, rec) == 0) {
+        if (options.Warning)
+            options.Warning(QStringLiteral("record %1, field %2: '%3' is no date; written as an empty cell")
+                                .arg(recno)
+                                .arg(f.Name, QString::fromLatin1(raw)));
+        return QString();
+    }
+    int y, m, d;
+    rtl::DecodeDate(codec.GetDateTime(i, rec), y, m, d);
+    return QStringLiteral("%1-%2-%3").arg(y, 4, 10, QLatin1Char('0')).arg(two(m), two(d));
+}
+
+QString valueText(XbaseTable &table, int i, const uint8_t *rec, uint32_t recno, const CsvOptions &options)
 {
     const DbfFile &dbf = table.Dbf();
     const DbfField &f = dbf.Fields()[size_t(i)];
@@ -106,11 +129,8 @@ QString valueText(XbaseTable &table, int i, const uint8_t *rec)
     }
     case 'B':
         return QString::number(codec.GetNumber(i, rec), 'g', 17);
-    case 'D': {
-        int y, m, d;
-        rtl::DecodeDate(codec.GetDateTime(i, rec), y, m, d);
-        return QStringLiteral("%1-%2-%3").arg(y, 4, 10, QLatin1Char('0')).arg(two(m), two(d));
-    }
+    case 'D':
+        return dateText(codec, f, i, rec, recno, options);
     case 'T': {
         const rtl::TDateTime dt = codec.GetDateTime(i, rec);
         int y, m, d, h, n, s, ms;
@@ -129,8 +149,17 @@ QString valueText(XbaseTable &table, int i, const uint8_t *rec)
 
 void WriteDbfCsv(QIODevice &out, const QString &fileName, const QString &tagName, const CsvOptions &options)
 {
-    XbaseTable table(fileName, XbaseTable::Options{true, false});
+    XbaseTable table(fileName, XbaseTable::Options{true, false, !options.UseIndex});
     DbfFile &dbf = table.Dbf();
+    // The tag is found before anything is written.
+    CdxTag *tag = nullptr;
+    if (!tagName.trimmed().isEmpty()) {
+        if (!options.UseIndex)
+            throw EDatabaseError(QStringLiteral("Index '%1' cannot be used: the index of %2 is not read").arg(tagName, fileName));
+        tag = table.FindTag(tagName);
+        if (!tag)
+            throw EDatabaseError(QStringLiteral("Index '%1' not found in %2").arg(tagName, fileName));
+    }
     std::vector<int> fields;
     for (size_t i = 0; i < dbf.Fields().size(); ++i)
         if (dbf.Fields()[i].Type != '0')
@@ -164,19 +193,16 @@ void WriteDbfCsv(QIODevice &out, const QString &fileName, const QString &tagName
             return;
         QStringList cells;
         for (int i : fields)
-            cells << valueText(table, i, rec.data());
+            cells << valueText(table, i, rec.data(), r, options);
         if (options.IncludeDeleted)
             cells << (deleted ? QStringLiteral("T") : QStringLiteral("F"));
         writeLine(cells);
     };
-    if (tagName.trimmed().isEmpty()) {
+    if (!tag) {
         for (uint32_t r = 1; r <= dbf.RecordCount(); ++r)
             emitRecord(r, true);
         return;
     }
-    CdxTag *tag = table.FindTag(tagName);
-    if (!tag)
-        throw EDatabaseError(QStringLiteral("Index '%1' not found in %2").arg(tagName, fileName));
     CdxCursor cursor(*tag);
     for (bool ok = cursor.First(); ok; ok = cursor.Next())
         if (cursor.Recno() >= 1 && cursor.Recno() <= dbf.RecordCount())

@@ -6,6 +6,7 @@
 #include <QChar>
 #include <QList>
 #include <QString>
+#include <functional>
 
 class QIODevice;
 
@@ -41,20 +42,27 @@ struct QVUTEIS_EXPORT DbfTableInfo {
 };
 
 /// Fields and tags of a table; raises EDatabaseError for a damaged file.
-QVUTEIS_EXPORT DbfTableInfo ReadTableInfo(const QString &fileName);
+/// Without `useIndex` the structural index is not read (no tags listed).
+QVUTEIS_EXPORT DbfTableInfo ReadTableInfo(const QString &fileName, bool useIndex = true);
 /// The same as readable text, one field or tag per line.
-QVUTEIS_EXPORT QString DbfStructure(const QString &fileName);
+QVUTEIS_EXPORT QString DbfStructure(const QString &fileName, bool useIndex = true);
 
 struct QVUTEIS_EXPORT CsvOptions {
     QChar Separator = QLatin1Char(',');
     bool Header = true;          // a first line with the field names
     bool IncludeDeleted = false; // deleted records too, with a "_DELETED" column
+    bool UseIndex = true;        // false: the structural index is not read (file order only)
+    /// Told about values written as empty cells because they are invalid
+    /// (a date field holding no date); may be empty.
+    std::function<void(const QString &message)> Warning;
 };
 
 /// Writes the records as CSV (UTF-8, RFC 4180 quoting, CRLF line ends) in
-/// the order of `tag` (file order when empty). Dates are written as
+/// the order of `tag` (file order when empty); a missing tag raises
+/// EDatabaseError before anything is written. Dates are written as
 /// YYYY-MM-DD, date-times as YYYY-MM-DDThh:mm:ss, numbers with a full stop,
-/// logical values as T/F, memos as their text.
+/// logical values as T/F, memos as their text; a date field holding no valid
+/// date is an empty cell, reported through CsvOptions::Warning.
 QVUTEIS_EXPORT void WriteDbfCsv(QIODevice &out, const QString &fileName, const QString &tag = QString(),
                                 const CsvOptions &options = CsvOptions());
 QVUTEIS_EXPORT QString DbfToCsv(const QString &fileName, const QString &tag = QString(),

@@ -6,6 +6,7 @@
 #include "Graphics_p.h"
 #include "MessageBox.h"
 #include "Menus.h"
+#include "NoApplication.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
@@ -57,10 +58,23 @@ void ensurePostRoutine()
 
 } // namespace
 
+ENoApplication::ENoApplication()
+    : rtl::Exception(QStringLiteral("Não há objeto de aplicação (QApplication): nenhuma janela pode ser mostrada"))
+{
+}
+
+ENoApplication::~ENoApplication() = default;
+
+void RequireApplication()
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        throw ENoApplication();
+}
+
 TApplication *Application()
 {
     if (!g_application) {
-        Q_ASSERT_X(QCoreApplication::instance(), "vcl::Application", "a QApplication must exist");
+        RequireApplication();
         ensurePostRoutine();
         g_application = new TApplication;
     }
@@ -323,8 +337,17 @@ void reportException(const std::exception *e)
 
 // --- TForm -------------------------------------------------------------------
 
+namespace {
+// The form's window; checked first, since a widget without a QApplication aborts the process.
+QWidget *newFormWindow()
+{
+    RequireApplication();
+    return new QWidget(nullptr, Qt::Window);
+}
+} // namespace
+
 TForm::TForm(classes::TComponent *owner)
-    : TWinControl(owner, new QWidget(nullptr, Qt::Window), false), m_client(new QWidget(m_widget)),
+    : TWinControl(owner, newFormWindow(), false), m_client(new QWidget(m_widget)),
       m_canvas(std::make_unique<TCanvas>())
 {
     m_widget->setAttribute(Qt::WA_QuitOnClose, false);

@@ -57,6 +57,7 @@ class TestPackage : public QObject {
 private slots:
     void init();
     void cleanup();
+    void tablesFromLoad();
     void tableAddressStable();
     void unitTable();
     void initializeFinalize();
@@ -79,6 +80,14 @@ void TestPackage::cleanup()
     while (counter("qFuncoes") < 0)
         Finalize();
     vcl::SetMessageBoxHook({});
+}
+
+void TestPackage::tablesFromLoad()
+{
+    // Before any Initialize the routines already read the constant tables.
+    QCOMPARE(counter("qFuncoes"), 0);
+    QVERIFY(tablesAlive());
+    QCOMPARE(qFuncoes::DATA_EXTENSO(QStringLiteral("05/05/2010")), QStringLiteral("05 de Maio      de 2010"));
 }
 
 void TestPackage::tableAddressStable()
@@ -104,15 +113,23 @@ void TestPackage::unitTable()
     QCOMPARE(QString::fromLatin1(t->Version), QStringLiteral("1.0.0.0"));
     QCOMPARE(t->LanguageId, uint16_t(0x0416));
     QCOMPARE(t->CodePage, uint16_t(1252));
+    // The unit names begin with the container unit, the main unit is not among
+    // them, and they follow the main unit in the contains list.
+    QCOMPARE(QString::fromLatin1(t->UnitNames[0]), QStringLiteral("qvpacotes"));
+    QStringList listed;
+    for (int i = 0; i < t->UnitNameCount; ++i) {
+        listed << QString::fromLatin1(t->UnitNames[i]);
+        QCOMPARE(t->Contains[i + 1].Name, t->UnitNames[i]);
+        QCOMPARE(t->Contains[i + 1].Flags, uint8_t(i == 0 ? 0 : qvuteis::ufImplicitUnit));
+    }
+    QVERIFY(!listed.contains(QStringLiteral("qvuteis")));
+    QCOMPARE(listed.count(QStringLiteral("qvpacotes")), 1);
     QStringList names;
     int funcoes = -1;
     for (int i = 0; i < t->UnitCount; ++i) {
-        names << QString::fromLatin1(t->UnitNames[i]);
-        QCOMPARE(t->UnitInfo[i].Unit->Name, t->UnitNames[i]);
+        names << QString::fromLatin1(t->UnitInfo[i].Unit->Name);
         if (i > 0)
             QVERIFY(t->UnitInfo[i - 1].Unit->Rank <= t->UnitInfo[i].Unit->Rank);
-        const bool named = names.last() == QLatin1String("qvpacotes");
-        QCOMPARE(t->Contains[i + 1].Flags, uint8_t(named ? 0 : qvuteis::ufImplicitUnit));
         if (names.last() == QLatin1String("qFuncoes"))
             funcoes = i;
         // Units with no body have empty entries.
@@ -121,6 +138,10 @@ void TestPackage::unitTable()
         QCOMPARE(t->UnitInfo[i].FInit != nullptr, work);
     }
     QVERIFY(funcoes >= 0);
+    QStringList sortedNames = names, sortedListed = listed;
+    sortedNames.sort();
+    sortedListed.sort();
+    QCOMPARE(sortedListed, sortedNames);
     QVERIFY(t->UnitInfo[funcoes].Init && t->UnitInfo[funcoes].FInit);
     // Dependency order: the platform first, qFuncoes between the test units A and B, the container late.
     QVERIFY(names.indexOf(QStringLiteral("rtl")) < names.indexOf(QStringLiteral("tstUnitA")));
@@ -131,7 +152,6 @@ void TestPackage::unitTable()
 
 void TestPackage::initializeFinalize()
 {
-    QVERIFY(tablesReleased());
     QCOMPARE(counter("qFuncoes"), 0);
     Initialize();
     QCOMPARE(g_log, QStringList({"init A", "init B", "init C"}));

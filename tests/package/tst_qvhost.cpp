@@ -25,11 +25,13 @@ void TestQvHost::hostReport()
     QVERIFY(out.contains(QRegularExpression(QStringLiteral("\\n  0x03 +\\d+ qvuteis\\n"))));
     QVERIFY(out.contains(QRegularExpression(QStringLiteral("\\n  0x00 +\\d+ qvpacotes\\n"))));
     QVERIFY(out.contains(QRegularExpression(QStringLiteral("\\n  0x10 +\\d+ qFuncoes\\n"))));
-    QVERIFY(out.contains(QRegularExpression(QStringLiteral("\\n +\\d+ qFuncoes +\\(initialise/finalise\\)\\n"))));
-    // The unit table lists as many rows as it announces.
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Unit table: (\\d+) entries\\n((?:  .*\\n)*)")).match(out);
+    QVERIFY(out.contains(QRegularExpression(QStringLiteral("\\nUnit table: \\d+ entries, [1-9]\\d* with initialise/finalise\\n"))));
+    // The unit names list as many rows as announced, the container unit first.
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Unit names: (\\d+)\\n((?:  .*\\n)*)")).match(out);
     QVERIFY(m.hasMatch());
     QCOMPARE(m.captured(2).count(QLatin1Char('\n')), m.captured(1).toInt());
+    QVERIFY(m.captured(2).startsWith(QStringLiteral("   1 qvpacotes\n")));
+    QVERIFY(m.captured(2).contains(QRegularExpression(QStringLiteral("\\n +\\d+ qFuncoes\\n"))));
     const int init = out.indexOf(QStringLiteral("Initialize: done"));
     const int palette = out.indexOf(QStringLiteral("Palette:"));
     const int fini = out.indexOf(QStringLiteral("Finalize: done"));

@@ -133,9 +133,7 @@ private slots:
     // button face, written to the screenshot folder for a person to look at.
     void contactSheet()
     {
-        const QString dir = qEnvironmentVariable("QV_SCREENSHOT_DIR");
-        if (dir.isEmpty())
-            QSKIP("QV_SCREENSHOT_DIR not set");
+        const QString dir = qEnvironmentVariable("QV_SCREENSHOT_DIR", QStringLiteral(QV_BUILD_DIR "/screenshots"));
         const QStringList names = PackageResourceNames(QStringLiteral("bitmaps"), QStringLiteral(".bmp"));
         const int cols = 8, cell = 32 * 3 + 24, label = 16;
         const int rows = int((names.size() + cols - 1) / cols);

@@ -266,6 +266,8 @@ void TestFuncoesDocs::formataCpfCnpj()
     QCOMPARE(FormataCPFCNPJ(s), expected);
 }
 
+const char *const kNoStdnum = "python3-stdnum gave no verdicts: install the Debian package python3-stdnum (scripts/setup.sh)";
+
 // Verdicts of python3-stdnum for "cpf <digits>" / "cnpj <digits>" lines.
 static QList<bool> stdnumVerdicts(const QStringList &lines)
 {
@@ -310,7 +312,7 @@ void TestFuncoesDocs::repeatedDigitsAgainstStdnum()
     lines << QStringLiteral("cnpj 00000000000000");
     QVERIFY(rec.shown.isEmpty());
     const QList<bool> theirs = stdnumVerdicts(lines);
-    QCOMPARE(theirs.size(), lines.size());
+    QVERIFY2(theirs.size() == lines.size(), kNoStdnum);
     QCOMPARE(theirs.first(), false); // 000.000.000-00
     QCOMPARE(theirs.last(), false);  // 00.000.000/0000-00
 }
@@ -372,7 +374,7 @@ void TestFuncoesDocs::crossCheckStdnum()
         }
     }
     const QList<bool> theirs = stdnumVerdicts(lines);
-    QCOMPARE(theirs.size(), lines.size());
+    QVERIFY2(theirs.size() == lines.size(), kNoStdnum);
 
     MessageRecorder rec;
     int mismatches = 0, valid = 0, invalid = 0;

@@ -250,8 +250,9 @@ private Q_SLOTS:
 
     void ibscExecuteServerAlreadyRunning()
     {
-        if (!startXvfb() || QStandardPaths::findExecutable(QStringLiteral("xmessage")).isEmpty())
-            QSKIP("Xvfb or xmessage missing (scripts/setup.sh installs them)");
+        QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("xmessage")).isEmpty(),
+                 "xmessage is missing: install the Debian package x11-utils (scripts/setup.sh)");
+        QVERIFY2(startXvfb(), "Xvfb did not start: install the Debian package xvfb (scripts/setup.sh)");
         QTemporaryDir dir;
         const QString serverDir = dir.path() + QLatin1Char('/');
         const QString marker = dir.path() + QStringLiteral("/started");
@@ -322,8 +323,9 @@ private Q_SLOTS:
 
     void escondeTaskBar()
     {
-        if (!startXvfb() || QStandardPaths::findExecutable(QStringLiteral("xmessage")).isEmpty())
-            QSKIP("Xvfb or xmessage missing (scripts/setup.sh installs them)");
+        QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("xmessage")).isEmpty(),
+                 "xmessage is missing: install the Debian package x11-utils (scripts/setup.sh)");
+        QVERIFY2(startXvfb(), "Xvfb did not start: install the Debian package xvfb (scripts/setup.sh)");
         QCOMPARE(TaskBarClass(), QStringLiteral("Shell_TrayWnd"));
         QProcess panel;
         startWindow(panel, QStringLiteral("Shell_TrayWnd"));

@@ -12,23 +12,27 @@ using namespace qFuncoes;
 class TestFuncoesUnit : public QObject {
     Q_OBJECT
 private slots:
-    void releasedBeforeInitialize();
+    void tablesFromLoad();
     void tablesAfterInitialize();
     void releasedAfterFinalize();
     void variables();
     void defaultCriptoKey();
 };
 
-void TestFuncoesUnit::releasedBeforeInitialize()
+void TestFuncoesUnit::tablesFromLoad()
 {
+    // No Initialize yet: the tables are there from the library's load.
     QCOMPARE(qvuteis::UnitCounter("qFuncoes"), 0);
-    QCOMPARE(Dia_Semana.Count(), 0);
-    QCOMPARE(Meses.Count(), 0);
-    QCOMPARE(detail::HexTable().Count(), 0);
-    QCOMPARE(Meses[1], QString());
-    // Hex reads its digits from the table.
-    QCOMPARE(Hex(255), QString());
+    QCOMPARE(Dia_Semana.Count(), 7);
+    QCOMPARE(Meses.Count(), 12);
+    QCOMPARE(detail::HexTable().Count(), 16);
+    QCOMPARE(Meses[5], QStringLiteral("Maio     "));
+    QCOMPARE(Dia_Semana[1], QStringLiteral("Domingo"));
+    QCOMPARE(Hex(255), QStringLiteral("FF"));
     QCOMPARE(DecToHex(255), QStringLiteral("000000FF"));
+    QCOMPARE(MesExtenso(QStringLiteral("05/05/2010")), QStringLiteral("Maio     "));
+    QCOMPARE(DiaExtenso(7), QStringLiteral("Sábado "));
+    QCOMPARE(DATA_EXTENSO(QStringLiteral("05/05/2010")), QStringLiteral("05 de Maio      de 2010"));
 }
 
 void TestFuncoesUnit::tablesAfterInitialize()

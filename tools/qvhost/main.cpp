@@ -53,10 +53,13 @@ int main(int argc, char **argv)
     std::printf("Contains: %d units\n", t->ContainsCount);
     for (int i = 0; i < t->ContainsCount; ++i)
         std::printf("  0x%02X %3u %s\n", t->Contains[i].Flags, t->Contains[i].Hash, t->Contains[i].Name);
-    std::printf("Unit table: %d entries\n", t->UnitCount);
+    int working = 0;
     for (int i = 0; i < t->UnitCount; ++i)
-        std::printf("  %2d %-20s%s\n", i + 1, t->UnitNames[i],
-                    t->UnitInfo[i].Init || t->UnitInfo[i].FInit ? " (initialise/finalise)" : "");
+        working += t->UnitInfo[i].Init || t->UnitInfo[i].FInit ? 1 : 0;
+    std::printf("Unit table: %d entries, %d with initialise/finalise\n", t->UnitCount, working);
+    std::printf("Unit names: %d\n", t->UnitNameCount);
+    for (int i = 0; i < t->UnitNameCount; ++i)
+        std::printf("  %2d %s\n", i + 1, t->UnitNames[i]);
     std::printf("Types: %d\n", t->TypeCount);
 
     try {

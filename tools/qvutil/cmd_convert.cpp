@@ -4,8 +4,11 @@
 #include "CodePages.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace qvutil {
 
@@ -15,7 +18,7 @@ namespace {
 bool sameFile(const QString &a, const QString &b)
 {
     struct stat sa, sb;
-    if (::stat(QFile::encodeName(a).constData(), &sa) != 0 || ::stat(QFile::encodeName(b).constData(), &sb) != 0)
+    if (::stat(NativeName(a).constData(), &sa) != 0 || ::stat(NativeName(b).constData(), &sb) != 0)
         return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
@@ -53,39 +56,39 @@ int runConvert(const QStringList &args)
         PrintError(QStringLiteral("%1 and %2 are the same file; write the result to another file").arg(in, out));
         return ExitUsage;
     }
-    QFile input(in);
-    if (!input.open(QIODevice::ReadOnly)) {
-        PrintError(QStringLiteral("cannot read %1: %2").arg(in, input.errorString()));
+    const int fd = OpenInput(in);
+    if (fd < 0)
         return ExitUsage;
-    }
     const bool toOem = direction == QLatin1String("--to-oem");
     const int fromPage = toOem ? 1252 : 850;
     const int toPage = toOem ? 850 : 1252;
     const rtl::ByteTranslation &table = rtl::ByteTranslation::Get(fromPage, toPage);
 
-    // Large blocks through the byte table; the result is committed only when
-    // the whole input went through, so a refused byte leaves no output file.
-    QSaveFile file(out);
-    if (!file.open(QIODevice::WriteOnly)) {
-        PrintError(QStringLiteral("cannot write %1: %2").arg(out, file.errorString()));
+    // Large blocks through the byte table; the result is put in place only
+    // when the whole input went through, so a refused byte leaves no file.
+    OutputFile file(out);
+    if (!file.open()) {
+        ::close(fd);
         return ExitUsage;
     }
-    constexpr qint64 kBlock = 1 << 20;
-    QByteArray block(kBlock, Qt::Uninitialized);
+    constexpr size_t kBlock = size_t(1) << 20;
+    std::vector<uint8_t> block(kBlock);
     qint64 offset = 0;
     size_t missing = 0;
     for (;;) {
-        const qint64 n = input.read(block.data(), kBlock);
+        const ssize_t n = ::read(fd, block.data(), kBlock);
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n < 0) {
-            PrintError(QStringLiteral("cannot read %1: %2").arg(in, input.errorString()));
-            file.cancelWriting();
+            PrintError(QStringLiteral("cannot read %1: %2").arg(in, QString::fromLocal8Bit(std::strerror(errno))));
+            ::close(fd);
             return ExitUsage;
         }
         if (n == 0)
             break;
-        auto *bytes = reinterpret_cast<uint8_t *>(block.data());
+        uint8_t *bytes = block.data();
         if (!lossy) {
-            for (qint64 i = 0; i < n; ++i) {
+            for (ssize_t i = 0; i < n; ++i) {
                 if (table.mapped[bytes[i]])
                     continue;
                 const QChar c = rtl::CodePage::Get(fromPage).ToChar(bytes[i]);
@@ -96,19 +99,21 @@ int runConvert(const QStringList &args)
                                .arg(offset + i)
                                .arg(c.unicode(), 4, 16, QLatin1Char('0'))
                                .arg(toPage));
-                file.cancelWriting();
+                ::close(fd);
                 return ExitFailed;
             }
         }
         missing += table.Apply(bytes, bytes, size_t(n));
-        if (file.write(block.constData(), n) != n)
-            break;
+        if (file.device().write(reinterpret_cast<const char *>(bytes), n) != n) {
+            PrintError(QStringLiteral("cannot write %1: %2").arg(out, file.device().errorString()));
+            ::close(fd);
+            return ExitUsage;
+        }
         offset += n;
     }
-    if (!file.commit()) {
-        PrintError(QStringLiteral("cannot write %1: %2").arg(out, file.errorString()));
+    ::close(fd);
+    if (!file.commit())
         return ExitUsage;
-    }
     if (missing > 0)
         PrintError(QStringLiteral("%1 byte(s) without equivalent written as '?'").arg(missing));
     return ExitOk;

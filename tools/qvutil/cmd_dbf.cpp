@@ -5,15 +5,98 @@
 #include "XbaseTools.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QTemporaryDir>
 #include <cstdio>
+#include <dirent.h>
+#include <memory>
+#include <unistd.h>
 
 namespace qvutil {
 
 namespace {
 
-const char *const kUsage = "usage: qvutil dbf fields TABLE\n"
-                           "       qvutil dbf csv TABLE [--tag TAG] [--deleted] [--no-header] [--separator C] [OUT]";
+const char *const kUsage = "usage: qvutil dbf fields TABLE [--no-index]\n"
+                           "       qvutil dbf csv TABLE [--tag TAG | --no-index] [--deleted] [--no-header] "
+                           "[--separator C] [OUT]";
+
+// A table name the library can open. A name that is valid text is used as
+// it is; a name with bytes of another encoding is reached through a folder
+// of links, under plain names, to the table and its companion files.
+class TableName {
+public:
+    explicit TableName(const QString &arg) : m_arg(arg), m_path(arg)
+    {
+        const QByteArray native = NativeName(arg);
+        if (native == arg.toUtf8())
+            return;
+        const qsizetype slash = native.lastIndexOf('/');
+        QByteArray dir = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : native.left(slash);
+        if (!dir.startsWith('/')) {
+            char cwd[4096];
+            if (::getcwd(cwd, sizeof cwd))
+                dir = QByteArray(cwd) + '/' + dir;
+        }
+        const QByteArray file = native.mid(slash + 1);
+        const qsizetype dot = file.lastIndexOf('.');
+        const QByteArray base = dot > 0 ? file.left(dot) : file;
+        m_links = std::make_unique<QTemporaryDir>();
+        if (!m_links->isValid())
+            return;
+        m_path = m_links->filePath(QStringLiteral("table")) + (dot > 0 ? DecodeArgument(file.mid(dot)) : QString());
+        DIR *d = ::opendir(dir.constData());
+        if (!d)
+            return;
+        while (const dirent *e = ::readdir(d)) {
+            const QByteArray name(e->d_name);
+            const qsizetype edot = name.lastIndexOf('.');
+            if (name.left(edot > 0 ? edot : name.size()).compare(base, Qt::CaseInsensitive) != 0)
+                continue;
+            const QByteArray ext = edot > 0 ? name.mid(edot) : QByteArray();
+            const QByteArray link = QFile::encodeName(m_links->filePath(QStringLiteral("table"))) + ext;
+            ::symlink((dir + '/' + name).constData(), link.constData());
+        }
+        ::closedir(d);
+    }
+
+    const QString &path() const { return m_path; }
+    /// A message of the library with the links' names put back.
+    QString shown(QString message) const
+    {
+        if (m_path != m_arg)
+            message.replace(m_path, m_arg);
+        return message;
+    }
+
+private:
+    QString m_arg;
+    std::unique_ptr<QTemporaryDir> m_links; // only for a name that is not valid text
+    QString m_path;
+};
+
+// Why a table could not be read, with a hint when the index is what fails:
+// the index does not open, or the tag asked for is there but could not be walked.
+QString failure(const TableName &table, const QString &message, bool usedIndex, const QString &tag)
+{
+    QString text = table.shown(message);
+    if (!usedIndex)
+        return text;
+    bool indexAtFault = false;
+    try {
+        const db::DbfTableInfo info = db::ReadTableInfo(table.path(), true);
+        for (const db::DbfTagInfo &t : info.Tags)
+            indexAtFault = indexAtFault || (!tag.isEmpty() && t.Name.compare(tag.trimmed(), Qt::CaseInsensitive) == 0);
+    } catch (const rtl::Exception &) {
+        indexAtFault = true;
+    }
+    if (!indexAtFault)
+        return text;
+    try {
+        db::ReadTableInfo(table.path(), false);
+        text += QStringLiteral(" (the index may be damaged: --no-index reads the records in file order without it)");
+    } catch (const rtl::Exception &) {
+    }
+    return text;
+}
 
 int runDbf(const QStringList &args)
 {
@@ -21,62 +104,67 @@ int runDbf(const QStringList &args)
         PrintError(QString::fromLatin1(kUsage));
         return ExitUsage;
     }
-    const QString table = args[1];
+    const bool fields = args[0] == QLatin1String("fields");
+    QString tag, out;
+    db::CsvOptions options;
+    for (int i = 2; i < args.size(); ++i) {
+        const QString &a = args[i];
+        if (a == QLatin1String("--no-index")) {
+            options.UseIndex = false;
+        } else if (fields) {
+            PrintError(QString::fromLatin1(kUsage));
+            return ExitUsage;
+        } else if (a == QLatin1String("--tag") && i + 1 < args.size()) {
+            tag = args[++i];
+        } else if (a == QLatin1String("--deleted")) {
+            options.IncludeDeleted = true;
+        } else if (a == QLatin1String("--no-header")) {
+            options.Header = false;
+        } else if (a == QLatin1String("--separator") && i + 1 < args.size() && args[i + 1].size() == 1) {
+            options.Separator = args[++i].at(0);
+        } else if (!a.startsWith(QLatin1String("--")) && out.isEmpty()) {
+            out = a;
+        } else {
+            PrintError(QString::fromLatin1(kUsage));
+            return ExitUsage;
+        }
+    }
+    if (!tag.isEmpty() && !options.UseIndex) {
+        PrintError(QStringLiteral("--tag needs the index; --no-index writes the records in file order"));
+        return ExitUsage;
+    }
+    if (!CheckReadable(args[1]))
+        return ExitUsage;
+    const TableName table(args[1]);
+    options.Warning = [&table](const QString &message) { PrintError(table.shown(message)); };
     try {
-        if (args[0] == QLatin1String("fields")) {
-            if (args.size() != 2) {
-                PrintError(QString::fromLatin1(kUsage));
-                return ExitUsage;
-            }
-            const QByteArray text = db::DbfStructure(table).toUtf8();
+        if (fields) {
+            const QByteArray text = table.shown(db::DbfStructure(table.path(), options.UseIndex)).toUtf8();
             std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
             return ExitOk;
-        }
-        QString tag, out;
-        db::CsvOptions options;
-        for (int i = 2; i < args.size(); ++i) {
-            const QString &a = args[i];
-            if (a == QLatin1String("--tag") && i + 1 < args.size()) {
-                tag = args[++i];
-            } else if (a == QLatin1String("--deleted")) {
-                options.IncludeDeleted = true;
-            } else if (a == QLatin1String("--no-header")) {
-                options.Header = false;
-            } else if (a == QLatin1String("--separator") && i + 1 < args.size() && args[i + 1].size() == 1) {
-                options.Separator = args[++i].at(0);
-            } else if (!a.startsWith(QLatin1String("--")) && out.isEmpty()) {
-                out = a;
-            } else {
-                PrintError(QString::fromLatin1(kUsage));
-                return ExitUsage;
-            }
         }
         if (out.isEmpty() || out == QLatin1String("-")) {
             QFile stdoutFile;
             if (!stdoutFile.open(stdout, QIODevice::WriteOnly))
                 return ExitUsage;
-            db::WriteDbfCsv(stdoutFile, table, tag, options);
+            db::WriteDbfCsv(stdoutFile, table.path(), tag, options);
             return ExitOk;
         }
-        QSaveFile file(out);
-        if (!file.open(QIODevice::WriteOnly)) {
-            PrintError(QStringLiteral("cannot write %1: %2").arg(out, file.errorString()));
+        OutputFile file(out);
+        if (!file.open())
             return ExitUsage;
-        }
-        db::WriteDbfCsv(file, table, tag, options);
-        if (!file.commit()) {
-            PrintError(QStringLiteral("cannot write %1: %2").arg(out, file.errorString()));
-            return ExitUsage;
-        }
-        return ExitOk;
+        db::WriteDbfCsv(file.device(), table.path(), tag, options);
+        return file.commit() ? ExitOk : ExitUsage;
     } catch (const rtl::Exception &e) {
-        PrintError(e.Message());
+        PrintError(failure(table, e.Message(), options.UseIndex, tag));
         return ExitFailed;
     }
 }
 
-const CommandRegistration reg({"dbf", "fields TABLE | csv TABLE [--tag TAG] [--deleted] [--no-header] [--separator C] [OUT]",
-                               "lists a DBF table's fields and tags, or dumps its records as CSV in a tag's order",
+const CommandRegistration reg({"dbf", "fields TABLE [--no-index] | csv TABLE [--tag TAG | --no-index] [--deleted] "
+                                      "[--no-header] [--separator C] [OUT]",
+                               "lists a DBF table's fields and tags, or dumps its records as CSV in a tag's order; "
+                               "--no-index reads a table whose index is damaged, in file order",
                                runDbf});
 
 } // namespace

@@ -1,5 +1,6 @@
 // validate cpf|cnpj|pis|cei [FILE] and punctuate [FILE].
 #include "Command.h"
+#include "NumberShape.h"
 
 #include "Exceptions.h"
 #include "MessageBox.h"
@@ -12,36 +13,39 @@ namespace qvutil {
 
 namespace {
 
-bool allDigits(const QString &s, int count)
+const NumberMask *maskOf(const QString &kind)
 {
-    if (s.size() != count)
-        return false;
-    for (QChar c : s)
-        if (c.unicode() < u'0' || c.unicode() > u'9')
-            return false;
-    return true;
+    if (kind == QLatin1String("cpf"))
+        return &kCpfMask;
+    if (kind == QLatin1String("cnpj"))
+        return &kCnpjMask;
+    if (kind == QLatin1String("pis"))
+        return &kPisMask;
+    if (kind == QLatin1String("cei"))
+        return &kCeiMask;
+    return nullptr;
 }
 
-// One verdict per kind of number. The masked validators read fixed positions,
-// so bare or differently punctuated numbers are given the standard mask first.
-bool check(const QString &kind, const QString &line)
+// The verdict on a line already known to hold one number of its kind
+// (`digits`, bare). The masked validators get the standard mask.
+bool check(const NumberMask &mask, const QString &digits)
 {
-    const QString bare = qFuncoes::RetiraPonto(line);
-    if (kind == QLatin1String("cpf")) {
-        QString s = allDigits(bare, 11) ? qFuncoes::FormataCPFCNPJ(bare) : line;
+    if (&mask == &kCpfMask) {
+        QString s = qFuncoes::FormataCPFCNPJ(digits);
         return qFuncoes::vercpf(s);
     }
-    if (kind == QLatin1String("cnpj")) {
-        QString s = allDigits(bare, 14) ? qFuncoes::FormataCPFCNPJ(bare) : line;
+    if (&mask == &kCnpjMask) {
+        QString s = qFuncoes::FormataCPFCNPJ(digits);
         return qFuncoes::VERCGC(s);
     }
-    try {
-        if (kind == QLatin1String("pis"))
-            return allDigits(bare, 11) && qFuncoes::VPIS(bare);
-        return qFuncoes::ValidaCEI(bare);
-    } catch (const rtl::EConvertError &) {
-        return false; // a character that is no digit
-    }
+    if (&mask == &kPisMask)
+        return qFuncoes::VPIS(digits);
+    return qFuncoes::ValidaCEI(digits);
+}
+
+void printLineError(int line, const QString &message)
+{
+    std::fprintf(stderr, "qvutil: line %d: %s\n", line, message.toLocal8Bit().constData());
 }
 
 // The validators' own messages go to the standard error, never to a window.
@@ -60,9 +64,8 @@ public:
 
 int runValidate(const QStringList &args)
 {
-    static const QStringList kinds = {QStringLiteral("cpf"), QStringLiteral("cnpj"), QStringLiteral("pis"),
-                                      QStringLiteral("cei")};
-    if (args.isEmpty() || args.size() > 2 || !kinds.contains(args[0])) {
+    const NumberMask *mask = args.isEmpty() ? nullptr : maskOf(args[0]);
+    if (!mask || args.size() > 2) {
         PrintError(QStringLiteral("usage: qvutil validate cpf|cnpj|pis|cei [FILE]"));
         return ExitUsage;
     }
@@ -74,11 +77,17 @@ int runValidate(const QStringList &args)
     bool allValid = true;
     const QStringList lines = SplitLines(data);
     for (int i = 0; i < lines.size(); ++i) {
-        const QString number = lines[i].trimmed();
-        if (number.isEmpty())
+        if (BlankLine(lines[i]))
             continue;
         messages.line = i + 1;
-        const bool ok = check(args[0], number);
+        // Exactly one number, bare or with its punctuation, and blanks around it.
+        const QString digits = NumberDigits(lines[i], *mask);
+        bool ok = false;
+        if (digits.isNull())
+            printLineError(i + 1, QStringLiteral("not one %1 number (%2 digits, or %3)")
+                                      .arg(QLatin1String(mask->name)).arg(mask->digits()).arg(QLatin1String(mask->pattern)));
+        else
+            ok = check(*mask, digits);
         allValid = allValid && ok;
         out << lines[i] << '\t' << (ok ? "OK" : "ERRO") << '\n';
     }
@@ -95,17 +104,34 @@ int runPunctuate(const QStringList &args)
     if (!ReadInput(args.value(0), data))
         return ExitUsage;
     QTextStream out(stdout);
-    for (const QString &line : SplitLines(data))
-        out << qFuncoes::FormataCPFCNPJ(qFuncoes::RetiraPonto(line.trimmed())) << '\n';
-    return ExitOk;
+    bool allShaped = true;
+    const QStringList lines = SplitLines(data);
+    for (int i = 0; i < lines.size(); ++i) {
+        // A line that holds no CPF or CNPJ gives an empty line, so that the
+        // output stays line for line with the input, and an error.
+        QString digits;
+        if (!BlankLine(lines[i])) {
+            digits = NumberDigits(lines[i], kCpfMask);
+            if (digits.isNull())
+                digits = NumberDigits(lines[i], kCnpjMask);
+            if (digits.isNull()) {
+                allShaped = false;
+                printLineError(i + 1, QStringLiteral("neither a CPF (11 digits) nor a CNPJ (14 digits): %1").arg(lines[i]));
+            }
+        }
+        out << qFuncoes::FormataCPFCNPJ(digits) << '\n';
+    }
+    return allShaped ? ExitOk : ExitFailed;
 }
 
 const CommandRegistration validateCommand({"validate", "cpf|cnpj|pis|cei [FILE]",
-                                           "checks one number per line (FILE or standard input) and prints each "
-                                           "line with OK or ERRO; exit code 0 when all are valid, 1 otherwise",
+                                           "checks one number per line (FILE or standard input): a line holds "
+                                           "exactly one number, bare or with its punctuation, and blanks around it; "
+                                           "prints each line with OK or ERRO; exit code 0 when all are valid, 1 otherwise",
                                            runValidate});
 const CommandRegistration punctuateCommand({"punctuate", "[FILE]",
-                                            "prints each CPF (11 digits) or CNPJ with its punctuation",
+                                            "prints each CPF (11 digits) or CNPJ (14 digits) with its punctuation; "
+                                            "any other line gives an empty line, a message and exit code 1",
                                             runPunctuate});
 
 } // namespace

@@ -6,8 +6,13 @@
 #include <QFile>
 #include <QTextStream>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace qvutil {
 
@@ -54,21 +59,102 @@ std::vector<Command> Commands()
 
 void PrintError(const QString &message)
 {
-    std::fprintf(stderr, "qvutil: %s\n", message.toLocal8Bit().constData());
+    std::fprintf(stderr, "qvutil: %s\n", NativeName(message).constData());
+}
+
+QString DecodeArgument(const QByteArray &arg)
+{
+    QString out;
+    const qsizetype n = arg.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const uchar c = uchar(arg[i]);
+        const int len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        bool ok = len > 0 && i + len <= n;
+        for (int k = 1; ok && k < len; ++k)
+            ok = (uchar(arg[i + k]) & 0xC0) == 0x80;
+        QString piece;
+        if (ok) {
+            // Overlong forms and encoded surrogates do not survive the round trip.
+            piece = QString::fromUtf8(arg.constData() + i, len);
+            ok = piece.toUtf8() == QByteArrayView(arg.constData() + i, len);
+        }
+        if (ok) {
+            out += piece;
+            i += len;
+        } else {
+            out += QChar(char16_t(0xDC00 + c));
+            ++i;
+        }
+    }
+    return out;
+}
+
+QByteArray NativeName(const QString &name)
+{
+    QByteArray out;
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t u = name[i].unicode();
+        const bool escaped = u >= 0xDC80 && u <= 0xDCFF && !(i > 0 && name[i - 1].isHighSurrogate());
+        if (escaped) {
+            out += QStringView(name).mid(run, i - run).toUtf8();
+            out += char(u - 0xDC00);
+            run = i + 1;
+        }
+    }
+    out += QStringView(name).mid(run).toUtf8();
+    return out;
+}
+
+namespace {
+// Opens FILE for reading by its bytes; -1 with the reason in `error`.
+int openForReading(const QString &file, QString &error)
+{
+    const int fd = ::open(NativeName(file).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = QString::fromLocal8Bit(std::strerror(errno));
+        return -1;
+    }
+    struct stat st {};
+    const int err = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+    if (err != 0) {
+        error = QString::fromLocal8Bit(std::strerror(err));
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+} // namespace
+
+bool CheckReadable(const QString &file)
+{
+    QString error;
+    const int fd = openForReading(file, error);
+    if (fd < 0) {
+        PrintError(QStringLiteral("cannot read %1: %2").arg(file, error));
+        return false;
+    }
+    ::close(fd);
+    return true;
 }
 
 bool ReadInput(const QString &file, QByteArray &data)
 {
     QFile f;
-    bool opened;
-    if (file.isEmpty() || file == QLatin1String("-"))
-        opened = f.open(stdin, QIODevice::ReadOnly);
-    else {
-        f.setFileName(file);
-        opened = f.open(QIODevice::ReadOnly);
+    QString error;
+    if (file.isEmpty() || file == QLatin1String("-")) {
+        if (!f.open(stdin, QIODevice::ReadOnly))
+            error = f.errorString();
+    } else {
+        const int fd = openForReading(file, error);
+        if (fd >= 0 && !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            error = f.errorString();
+            ::close(fd);
+        }
     }
-    if (!opened) {
-        PrintError(QStringLiteral("cannot read %1: %2").arg(file, f.errorString()));
+    if (!error.isEmpty()) {
+        PrintError(QStringLiteral("cannot read %1: %2").arg(file, error));
         return false;
     }
     data = f.readAll();
@@ -79,6 +165,63 @@ bool ReadInput(const QString &file, QByteArray &data)
     return true;
 }
 
+OutputFile::OutputFile(const QString &name) : m_name(name), m_native(NativeName(name)) {}
+
+OutputFile::~OutputFile()
+{
+    if (m_file.isOpen())
+        m_file.close();
+    if (!m_done && !m_temp.isEmpty())
+        ::unlink(m_temp.constData());
+}
+
+bool OutputFile::open()
+{
+    const qsizetype slash = m_native.lastIndexOf('/');
+    const QByteArray dir = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : m_native.left(slash);
+    QByteArray temp = dir + "/.qvutil-XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+        PrintError(QStringLiteral("cannot write %1: %2").arg(m_name, QString::fromLocal8Bit(std::strerror(errno))));
+        return false;
+    }
+    m_temp = temp;
+    // The permissions of the file replaced, else the usual ones for a new file.
+    struct stat st;
+    mode_t mode;
+    if (::stat(m_native.constData(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    ::fchmod(fd, mode);
+    if (!m_file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        PrintError(QStringLiteral("cannot write %1: %2").arg(m_name, m_file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+bool OutputFile::commit()
+{
+    bool ok = m_file.flush() && ::fsync(m_file.handle()) == 0;
+    int err = errno;
+    m_file.close();
+    if (ok && ::rename(m_temp.constData(), m_native.constData()) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        PrintError(QStringLiteral("cannot write %1: %2").arg(m_name, QString::fromLocal8Bit(std::strerror(err))));
+        return false;
+    }
+    m_done = true;
+    return true;
+}
+
 } // namespace qvutil
 
 int main(int argc, char **argv)
@@ -86,7 +229,7 @@ int main(int argc, char **argv)
     using namespace qvutil;
     QStringList args;
     for (int i = 1; i < argc; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
+        args << DecodeArgument(QByteArray(argv[i]));
     if (args.isEmpty()) {
         printUsage(stderr);
         return ExitUsage;

@@ -112,6 +112,12 @@ namespace {
 
 std::atomic<unsigned> g_tempCounter{0};
 
+StagedRenameHook &renameHook()
+{
+    static StagedRenameHook hook;
+    return hook;
+}
+
 QByteArray Native(const QString &path)
 {
     return QFile::encodeName(path);
@@ -236,8 +242,9 @@ void StagedFiles::commit()
             QString backup;
             if (QFileInfo::exists(e.finalPath))
                 backup = keepOld(e.finalPath);
-            if (::rename(Native(e.tempPath).constData(), Native(e.finalPath).constData()) != 0) {
-                const int err = errno;
+            const bool refused = renameHook() && !renameHook()(e.finalPath);
+            if (refused || ::rename(Native(e.tempPath).constData(), Native(e.finalPath).constData()) != 0) {
+                const int err = refused ? EIO : errno;
                 if (!backup.isEmpty())
                     ::unlink(Native(backup).constData());
                 throw EDatabaseError(QStringLiteral("Cannot replace '%1': %2").arg(e.finalPath, ErrnoText(err)));
@@ -286,6 +293,8 @@ void StagedFiles::commit()
         throw EDatabaseError(QStringLiteral("The new table is in place but files of the old one could not be removed: %1")
                                  .arg(left.join(QStringLiteral(", "))));
 }
+
+void SetStagedRenameHook(StagedRenameHook hook) { renameHook() = std::move(hook); }
 
 void TodayYmd(uint8_t &yy, uint8_t &mm, uint8_t &dd)
 {

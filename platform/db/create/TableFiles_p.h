@@ -2,6 +2,7 @@
 // Shared pieces of the table writers: little-endian byte buffers and a set of
 // files written beside the table and put in place together.
 #include "DbTypes.h"
+#include "qvglobal.h"
 
 #include <QByteArray>
 #include <QList>
@@ -86,6 +87,11 @@ private:
     QList<Entry> m_entries;
     bool m_committed = false;
 };
+
+/// Test hook: asked before each rename of StagedFiles::commit(); a false
+/// answer makes that rename fail. An empty function removes the hook.
+using StagedRenameHook = std::function<bool(const QString &finalPath)>;
+QVUTEIS_TEST_EXPORT void SetStagedRenameHook(StagedRenameHook hook);
 
 /// Today as the year-1900, month and day bytes of xBase headers.
 void TodayYmd(uint8_t &yy, uint8_t &mm, uint8_t &dd);

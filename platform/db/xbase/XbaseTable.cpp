@@ -2,6 +2,7 @@
 
 #include "CodePages.h"
 #include "FieldCodec.h"
+#include "create/TableFiles_p.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,7 +61,9 @@ XbaseTable::XbaseTable(const QString &path, Options options) : m_path(path), m_o
                 m_memo = std::make_unique<MemoFile>(memo, format, options.readOnly);
         }
         const QString cdx = Companion(path, QStringLiteral(".CDX"));
-        if (!cdx.isEmpty()) {
+        if (!cdx.isEmpty() && options.withoutIndex) {
+            m_blocker = QStringLiteral("its index (.CDX) was left closed");
+        } else if (!cdx.isEmpty()) {
             m_index = std::make_unique<CdxIndex>(cdx, *m_dbf, options.readOnly, options.exclusive);
         } else if ((m_dbf->TableFlags() & 0x01) && !Companion(path, QStringLiteral(".MDX")).isEmpty()) {
             m_blocker = QStringLiteral("its dBASE production index (.MDX) is not maintained by this engine");
@@ -420,21 +423,21 @@ void CreateFoxProTable(const QString &fileName, const TFieldDefs &fieldDefs, con
         for (const auto &t : tags)
             table.AddTag(std::get<0>(t), std::get<1>(t), std::get<2>(t), std::get<3>(t), std::get<4>(t));
     }
-    // Replace the table and every companion file of that name.
-    const QString oldDbf = FindFileNoCase(dir, fi.fileName());
-    if (!oldDbf.isEmpty() && !QFile::remove(oldDbf))
-        throw EDatabaseError(QStringLiteral("Cannot replace %1").arg(oldDbf));
-    for (const char *ext : {".CDX", ".FPT", ".DBT", ".MDX"}) {
-        const QString old = FindFileNoCase(dir, base + QLatin1String(ext));
-        if (!old.isEmpty() && !QFile::remove(old))
-            throw EDatabaseError(QStringLiteral("Cannot replace %1").arg(old));
+    // Replace the table and every companion file of that name: the old files
+    // stay until all the new ones are in place and come back if a step fails.
+    const QString tableExt = fi.suffix().toUpper();
+    const detail::TablePath path{dir, base, fi.suffix().isEmpty() ? QString() : QLatin1Char('.') + fi.suffix(), lower};
+    detail::StagedFiles files(path, [tableExt](const QString &ext) {
+        return ext == tableExt || ext == QLatin1String("CDX") || ext == QLatin1String("FPT") ||
+               ext == QLatin1String("DBT") || ext == QLatin1String("MDX");
+    });
+    for (const QString &name : std::as_const(made)) {
+        QFile f(work.filePath(name));
+        if (!f.open(QIODevice::ReadOnly))
+            throw EDatabaseError(QStringLiteral("Cannot create %1: %2").arg(fileName, f.errorString()));
+        files.add(QDir(dir).filePath(name), f.readAll());
     }
-    // Companions first, the table itself last.
-    std::reverse(made.begin(), made.end());
-    for (const QString &name : made) {
-        if (!QFile::rename(work.filePath(name), QDir(dir).filePath(name)))
-            throw EDatabaseError(QStringLiteral("Cannot create %1").arg(QDir(dir).filePath(name)));
-    }
+    files.commit();
 }
 
 namespace {

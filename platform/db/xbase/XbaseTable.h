@@ -21,6 +21,8 @@ public:
         /// Holds the table's file lock while open: no other handle may lock
         /// records or append, and no per-change locking is done.
         bool exclusive = false;
+        /// Leaves the structural index closed (reading a table whose index is damaged).
+        bool withoutIndex = false;
     };
 
     /// Opens `path` (.DBF, .DAT or any extension) with the structural index

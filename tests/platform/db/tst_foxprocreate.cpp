@@ -7,6 +7,7 @@
 #include "XbaseCheck.h"
 #include "XbaseTestUtil.h"
 #include "XbaseTools.h"
+#include "create/TableFiles_p.h"
 #include "xbase/XbaseTable.h"
 
 #include <QJsonArray>
@@ -61,8 +62,7 @@ private slots:
     void initTestCase()
     {
         const QString missing = missingReaders();
-        if (!missing.isEmpty())
-            QSKIP(qPrintable(QStringLiteral("outside readers missing: ") + missing));
+        QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("outside readers missing, install the Debian packages: ") + missing));
         rtl::SetOemCodePage(850);
         rtl::FormatSettings() = rtl::BrazilianFormatSettings();
     }
@@ -234,6 +234,72 @@ private slots:
         const DbfTableInfo info = ReadTableInfo(QDir(dir.path()).filePath(QStringLiteral("T.DBF")));
         QCOMPARE(info.Fields.size(), 1);
         QCOMPARE(info.Fields[0].Name, QStringLiteral("Y"));
+    }
+
+    // A rename that fails while the new files go in leaves the old table,
+    // index and memo as they were, and no temporary file behind.
+    void failedReplaceKeepsOldTable_data()
+    {
+        QTest::addColumn<QString>("failOn");
+        QTest::newRow("index, the first file moved") << QStringLiteral("T.CDX");
+        QTest::newRow("memo") << QStringLiteral("T.FPT");
+        QTest::newRow("table, the last file moved") << QStringLiteral("T.DBF");
+    }
+
+    void failedReplaceKeepsOldTable()
+    {
+        QFETCH(QString, failOn);
+        QTemporaryDir dir;
+        create(dir.path(), QStringLiteral("T"), {fd("X", ftString, 3), fd("M", ftMemo)}, {ix("X", "X")});
+        {
+            TTable t;
+            t.SetDatabaseName(dir.path());
+            t.SetTableName(QStringLiteral("T"));
+            t.Open();
+            t.Append();
+            t.FieldByName(QStringLiteral("X"))->SetAsString(QStringLiteral("abc"));
+            t.FieldByName(QStringLiteral("M"))->SetAsString(QStringLiteral("memo antigo"));
+            t.Post();
+            t.Close();
+        }
+        QMap<QString, QByteArray> before;
+        for (const QString &n : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+            QFile f(QDir(dir.path()).filePath(n));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            before.insert(n, f.readAll());
+        }
+        QCOMPARE(before.keys(), (QStringList{QStringLiteral("T.CDX"), QStringLiteral("T.DBF"), QStringLiteral("T.FPT")}));
+        QStringList asked;
+        db::detail::SetStagedRenameHook([&](const QString &finalPath) {
+            asked << QFileInfo(finalPath).fileName();
+            return QFileInfo(finalPath).fileName() != failOn;
+        });
+        QString error;
+        try {
+            create(dir.path(), QStringLiteral("T"), {fd("Y", ftInteger), fd("N", ftMemo)}, {ix("Y", "Y")});
+        } catch (const EDatabaseError &e) {
+            error = e.Message();
+        }
+        db::detail::SetStagedRenameHook({});
+        QVERIFY2(error.contains(failOn), qPrintable(error));
+        QVERIFY(asked.contains(failOn));
+        QCOMPARE(asked.last(), failOn); // nothing moved after the failure
+        QMap<QString, QByteArray> after;
+        for (const QString &n : QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+            QFile f(QDir(dir.path()).filePath(n));
+            QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(n));
+            after.insert(n, f.readAll());
+        }
+        QCOMPARE(after.keys(), before.keys());
+        QVERIFY(after == before);
+        // And the old table still reads.
+        TTable t;
+        t.SetDatabaseName(dir.path());
+        t.SetTableName(QStringLiteral("T"));
+        t.SetIndexName(QStringLiteral("X"));
+        t.Open();
+        QVERIFY(t.FindKey({QStringLiteral("abc")}));
+        QCOMPARE(t.FieldByName(QStringLiteral("M"))->AsString(), QStringLiteral("memo antigo"));
     }
 
     void invalidDefinitions_data()

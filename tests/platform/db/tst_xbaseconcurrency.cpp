@@ -107,12 +107,12 @@ private slots:
         const QString dbf = QDir(dir.path()).filePath(QStringLiteral("SHARED.DBF"));
         const QString tags = checkTags(dbf, true);
         QVERIFY2(tags.isEmpty(), qPrintable(tags));
-        if (missingReaders().isEmpty()) {
-            XbaseTable table(dbf, XbaseTable::Options{true, false});
-            for (const QString &tag : {QStringLiteral("ID"), QStringLiteral("NOME")}) {
-                const QString r = checkTag(table, tag, tag == QLatin1String("ID") ? QStringLiteral("N") : QStringLiteral("C"));
-                QVERIFY2(r.isEmpty(), qPrintable(r));
-            }
+        const QString missing = missingReaders();
+        QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("outside readers missing, install the Debian packages: ") + missing));
+        XbaseTable table(dbf, XbaseTable::Options{true, false});
+        for (const QString &tag : {QStringLiteral("ID"), QStringLiteral("NOME")}) {
+            const QString r = checkTag(table, tag, tag == QLatin1String("ID") ? QStringLiteral("N") : QStringLiteral("C"));
+            QVERIFY2(r.isEmpty(), qPrintable(r));
         }
     }
 
@@ -194,7 +194,9 @@ private slots:
         const QString tags = checkTags(dbf, false);
         QVERIFY2(tags.isEmpty(), qPrintable(tags));
         // Outside readers open it too.
-        if (missingReaders().isEmpty()) {
+        {
+            const QString missing = missingReaders();
+            QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("outside readers missing, install the Debian packages: ") + missing));
             QString error;
             const QList<QJsonObject> rows = dbfRead(dbf, QStringLiteral("cp850"), &error);
             QVERIFY2(error.isEmpty(), qPrintable(error));

@@ -71,8 +71,7 @@ private slots:
     void initTestCase()
     {
         const QString missing = xbtest::missingReaders();
-        if (!missing.isEmpty())
-            QSKIP(qPrintable(QStringLiteral("outside readers missing: ") + missing));
+        QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("outside readers missing, install the Debian packages: ") + missing));
         QVERIFY2(QFileInfo::exists(xbtest::fixtureDir(QStringLiteral("firmas/FIRMAS.DAT"))), "fixtures not found");
         rtl::SetOemCodePage(850);
     }

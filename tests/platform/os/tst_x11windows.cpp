@@ -69,8 +69,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         const QString xvfb = QStandardPaths::findExecutable("Xvfb");
-        if (xvfb.isEmpty())
-            QSKIP("Xvfb is not installed (scripts/setup.sh installs it)");
+        QVERIFY2(!xvfb.isEmpty(), "Xvfb is missing: install the Debian package xvfb (scripts/setup.sh)");
         // Xvfb picks a free display and writes its number on stdout.
         m_xvfb.start(xvfb, {"-displayfd", "1", "-screen", "0", "640x480x24", "-nolisten", "tcp"});
         QVERIFY(m_xvfb.waitForStarted(10000));
@@ -174,8 +173,7 @@ private Q_SLOTS:
     void findsAnotherProgramsWindow()
     {
         const QString xmessage = QStandardPaths::findExecutable("xmessage");
-        if (xmessage.isEmpty())
-            QSKIP("xmessage is not installed (x11-utils)");
+        QVERIFY2(!xmessage.isEmpty(), "xmessage is missing: install the Debian package x11-utils (scripts/setup.sh)");
         QProcess p;
         p.start(xmessage, {"-name", "qvmensagem", "Olá"});
         QVERIFY(p.waitForStarted(5000));

@@ -41,8 +41,8 @@ class TstPrinters : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
-            QSKIP("pdftotext (poppler-utils) is not installed");
+        QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty(),
+                 "pdftotext is missing: install the Debian package poppler-utils (scripts/setup.sh)");
     }
     void textJobToPdf();
     void longJobTurnsPages();
@@ -150,11 +150,12 @@ void TstPrinters::misuseRaises()
 
 void TstPrinters::noDefaultPrinter()
 {
-    if (!QPrinterInfo::defaultPrinter().isNull())
-        QSKIP("this machine has a default printer");
     qunsetenv("QVUTEIS_PRINT_TO_PDF");
     TPrinter printer;
-    QVERIFY(!printer.Available());
+    // A machine with a printer checks the other side of Available().
+    QCOMPARE(printer.Available(), !QPrinterInfo::defaultPrinter().isNull());
+    if (printer.Available())
+        return;
     TPrinterText text(&printer);
     try {
         text.Rewrite();

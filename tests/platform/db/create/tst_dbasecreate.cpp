@@ -139,8 +139,10 @@ void TstDBaseCreate::initTestCase()
 {
     QVERIFY(m_tmp.isValid());
     // The readers we check against must be there (scripts/setup.sh installs them).
-    QCOMPARE(Run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import dbfread")}).exitCode, 0);
-    QCOMPARE(Run(QStringLiteral("/usr/bin/perl"), {QStringLiteral("-MXBase"), QStringLiteral("-MXBase::Index"), QStringLiteral("-e1")}).exitCode, 0);
+    QVERIFY2(Run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import dbfread")}).exitCode == 0,
+             "python3 cannot import dbfread: install the Debian package python3-dbfread (scripts/setup.sh)");
+    QVERIFY2(Run(QStringLiteral("/usr/bin/perl"), {QStringLiteral("-MXBase"), QStringLiteral("-MXBase::Index"), QStringLiteral("-e1")}).exitCode == 0,
+             "perl cannot load XBase: install the Debian package libdbd-xbase-perl (scripts/setup.sh)");
 }
 
 void TstDBaseCreate::registration()
