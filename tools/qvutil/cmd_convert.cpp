@@ -4,7 +4,11 @@
 #include "CodePages.h"
 
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace qvutil {
 
@@ -52,40 +56,62 @@ int runConvert(const QStringList &args)
         PrintError(QStringLiteral("%1 and %2 are the same file; write the result to another file").arg(in, out));
         return ExitUsage;
     }
-    QByteArray data;
-    if (!ReadInput(in, data))
+    const int fd = OpenInput(in);
+    if (fd < 0)
         return ExitUsage;
-
     const bool toOem = direction == QLatin1String("--to-oem");
-    const rtl::CodePage &from = rtl::CodePage::Get(toOem ? 1252 : 850);
-    const rtl::CodePage &to = rtl::CodePage::Get(toOem ? 850 : 1252);
-    QByteArray result(data.size(), Qt::Uninitialized);
-    qsizetype missing = 0;
-    for (qsizetype i = 0; i < data.size(); ++i) {
-        const QChar c = from.ToChar(uint8_t(data[i]));
-        if (!to.CanEncode(c)) {
-            if (!lossy) {
+    const int fromPage = toOem ? 1252 : 850;
+    const int toPage = toOem ? 850 : 1252;
+    const rtl::ByteTranslation &table = rtl::ByteTranslation::Get(fromPage, toPage);
+
+    // Large blocks through the byte table; the result is put in place only
+    // when the whole input went through, so a refused byte leaves no file.
+    OutputFile file(out);
+    if (!file.open()) {
+        ::close(fd);
+        return ExitUsage;
+    }
+    constexpr size_t kBlock = size_t(1) << 20;
+    std::vector<uint8_t> block(kBlock);
+    qint64 offset = 0;
+    size_t missing = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd, block.data(), kBlock);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            PrintError(QStringLiteral("cannot read %1: %2").arg(in, QString::fromLocal8Bit(std::strerror(errno))));
+            ::close(fd);
+            return ExitUsage;
+        }
+        if (n == 0)
+            break;
+        uint8_t *bytes = block.data();
+        if (!lossy) {
+            for (ssize_t i = 0; i < n; ++i) {
+                if (table.mapped[bytes[i]])
+                    continue;
+                const QChar c = rtl::CodePage::Get(fromPage).ToChar(bytes[i]);
                 PrintError(QStringLiteral("%1: byte %2 hex at offset %3 (U+%4) has no equivalent in code page %5; "
                                           "nothing written (--lossy writes '?' instead)")
                                .arg(in)
-                               .arg(uint8_t(data[i]), 2, 16, QLatin1Char('0'))
-                               .arg(i)
+                               .arg(bytes[i], 2, 16, QLatin1Char('0'))
+                               .arg(offset + i)
                                .arg(c.unicode(), 4, 16, QLatin1Char('0'))
-                               .arg(to.Number()));
+                               .arg(toPage));
+                ::close(fd);
                 return ExitFailed;
             }
-            ++missing;
         }
-        result[i] = char(to.ToByte(c));
+        missing += table.Apply(bytes, bytes, size_t(n));
+        if (file.device().write(reinterpret_cast<const char *>(bytes), n) != n) {
+            PrintError(QStringLiteral("cannot write %1: %2").arg(out, file.device().errorString()));
+            ::close(fd);
+            return ExitUsage;
+        }
+        offset += n;
     }
-
-    OutputFile file(out);
-    if (!file.open())
-        return ExitUsage;
-    if (file.device().write(result) != result.size()) {
-        PrintError(QStringLiteral("cannot write %1: %2").arg(out, file.device().errorString()));
-        return ExitUsage;
-    }
+    ::close(fd);
     if (!file.commit())
         return ExitUsage;
     if (missing > 0)
