@@ -1,13 +1,65 @@
-// libFuzzer target: qvutil's line parser and what its validate and punctuate
-// commands do with each line (CPF, CNPJ, PIS and CEI checks, punctuation).
-// No line may hold a line end; a check may refuse a line, never crash.
+// libFuzzer target: qvutil's line parsers and what its validate and punctuate
+// commands do with each line: the streamed reader (pieces of at most one
+// block, never holding a line end), the shape of each kind of number over the
+// line's bytes and the checks of the digits it gives; and the whole-text
+// splitter with the routines' own validators. A check may refuse a line,
+// never crash.
 #include "../tools/qvutil/Command.h"
+#include "../tools/qvutil/NumberShape.h"
+#include "DocumentCheck.h"
 #include "Exceptions.h"
 #include "MessageBox.h"
 #include "qFuncoes.h"
 
 #include <cstdint>
 #include <cstdlib>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace {
+
+void streamed(const uint8_t *data, size_t size)
+{
+    const int fd = memfd_create("qvutil-fuzz", 0);
+    if (fd < 0)
+        return;
+    if (size && ::write(fd, data, size) != ssize_t(size)) {
+        ::close(fd);
+        return;
+    }
+    ::lseek(fd, 0, SEEK_SET);
+    qvutil::LineReader reader(fd);
+    std::string_view piece;
+    bool more = false;
+    size_t total = 0;
+    while (reader.next(piece, more)) {
+        total += piece.size();
+        if (piece.find('\n') != std::string_view::npos || total > size)
+            std::abort();
+        for (const qvutil::NumberMask *mask : {&qvutil::kCpfMask, &qvutil::kCnpjMask, &qvutil::kPisMask, &qvutil::kCeiMask}) {
+            for (bool letters : {false, true}) {
+                char digits[14];
+                const int n = qvutil::NumberDigits(piece, *mask, digits, letters);
+                if (n >= 0 && n != mask->digits())
+                    std::abort();
+                if (n < 0)
+                    continue;
+                const std::string_view d(digits, size_t(n));
+                (void)rtl::CheckCPF(d);
+                (void)rtl::CheckCNPJ(d);
+                (void)rtl::CheckCNPJAlnum(d);
+                (void)rtl::CheckPIS(d);
+                (void)rtl::CheckCEI(d);
+            }
+        }
+        char bare[14];
+        (void)rtl::ParseDocText(piece, bare, true);
+        (void)qvutil::BlankLine(piece);
+    }
+    ::close(fd);
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -16,6 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return true;
     }();
     (void)quiet;
+    streamed(data, size);
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     const QStringList lines = qvutil::SplitLines(bytes);
     if (lines.size() > bytes.count('\n') + 1)

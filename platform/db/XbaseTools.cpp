@@ -8,8 +8,11 @@
 #include "xbase/XbaseTable.h"
 
 #include <QBuffer>
+#include <QDate>
 #include <QFileInfo>
 #include <cmath>
+#include <cstring>
+#include <string>
 
 namespace db {
 
@@ -145,25 +148,12 @@ QString valueText(XbaseTable &table, int i, const uint8_t *rec, uint32_t recno, 
     }
 }
 
-} // namespace
 
-void WriteDbfCsv(QIODevice &out, const QString &fileName, const QString &tagName, const CsvOptions &options)
+// The general writer, through QString cells: separators outside ASCII.
+void writeDbfCsvText(QIODevice &out, XbaseTable &table, CdxTag *tag, const std::vector<int> &fields,
+                     const CsvOptions &options)
 {
-    XbaseTable table(fileName, XbaseTable::Options{true, false, !options.UseIndex});
     DbfFile &dbf = table.Dbf();
-    // The tag is found before anything is written.
-    CdxTag *tag = nullptr;
-    if (!tagName.trimmed().isEmpty()) {
-        if (!options.UseIndex)
-            throw EDatabaseError(QStringLiteral("Index '%1' cannot be used: the index of %2 is not read").arg(tagName, fileName));
-        tag = table.FindTag(tagName);
-        if (!tag)
-            throw EDatabaseError(QStringLiteral("Index '%1' not found in %2").arg(tagName, fileName));
-    }
-    std::vector<int> fields;
-    for (size_t i = 0; i < dbf.Fields().size(); ++i)
-        if (dbf.Fields()[i].Type != '0')
-            fields.push_back(int(i));
     const QChar sep = options.Separator;
     auto writeLine = [&](const QStringList &cells) {
         QString line;
@@ -207,6 +197,230 @@ void WriteDbfCsv(QIODevice &out, const QString &fileName, const QString &tagName
     for (bool ok = cursor.First(); ok; ok = cursor.Next())
         if (cursor.Recno() >= 1 && cursor.Recno() <= dbf.RecordCount())
             emitRecord(cursor.Recno(), false);
+}
+
+} // namespace
+
+namespace {
+
+// CSV output in UTF-8, built in one buffer and written in large pieces.
+// Each cell is copied once: quotes are doubled on the way, and the opening
+// quote is put in front only when the cell turns out to need quoting.
+class CsvBuffer {
+public:
+    CsvBuffer(QIODevice &out, char sep, const rtl::CodePage &page)
+        : m_out(out), m_sep(sep)
+    {
+        m_buf.reserve(kFlush + 4096);
+        for (int b = 0; b < 256; ++b) {
+            const QByteArray u = QString(page.ToChar(uint8_t(b))).toUtf8();
+            std::memcpy(m_page[b].bytes, u.constData(), size_t(u.size()));
+            m_page[b].size = uint8_t(u.size());
+            const QByteArray l = QString(QChar::fromLatin1(char(b))).toUtf8();
+            std::memcpy(m_latin1[b].bytes, l.constData(), size_t(l.size()));
+            m_latin1[b].size = uint8_t(l.size());
+        }
+    }
+    ~CsvBuffer() = default;
+
+    void separator() { m_buf.push_back(m_sep); }
+    void endLine()
+    {
+        m_buf.append("\r\n", 2);
+        if (m_buf.size() >= kFlush)
+            flush();
+    }
+    /// Bytes of the table's code page (or Latin-1), decoded to UTF-8.
+    void cell(const uint8_t *p, size_t n, bool latin1 = false)
+    {
+        const Utf8 *table = latin1 ? m_latin1 : m_page;
+        const size_t start = m_buf.size();
+        bool special = false;
+        for (size_t i = 0; i < n; ++i) {
+            const uint8_t c = p[i];
+            if (c < 0x80) {
+                special |= c == uint8_t(m_sep) || c == '"' || c == '\n' || c == '\r';
+                if (c == '"')
+                    m_buf.push_back('"');
+                m_buf.push_back(char(c));
+            } else {
+                m_buf.append(table[c].bytes, table[c].size);
+            }
+        }
+        if (special)
+            quote(start);
+    }
+    /// Text already in UTF-8.
+    void utf8Cell(const QByteArray &u)
+    {
+        const size_t start = m_buf.size();
+        bool special = false;
+        for (char c : u) {
+            special |= c == m_sep || c == '"' || c == '\n' || c == '\r';
+            if (c == '"')
+                m_buf.push_back('"');
+            m_buf.push_back(c);
+        }
+        if (special)
+            quote(start);
+    }
+    void raw(const char *p, size_t n) { m_buf.append(p, n); }
+    void flush()
+    {
+        if (m_buf.empty())
+            return;
+        if (m_out.write(m_buf.data(), qint64(m_buf.size())) != qint64(m_buf.size()))
+            throw EDatabaseError(QStringLiteral("Cannot write the CSV output: %1").arg(m_out.errorString()));
+        m_buf.clear();
+    }
+
+private:
+    void quote(size_t start)
+    {
+        m_buf.insert(m_buf.begin() + std::ptrdiff_t(start), '"');
+        m_buf.push_back('"');
+    }
+    struct Utf8 {
+        char bytes[4];
+        uint8_t size;
+    };
+    static constexpr size_t kFlush = size_t(1) << 20;
+    QIODevice &m_out;
+    char m_sep;
+    std::string m_buf;
+    Utf8 m_page[256];
+    Utf8 m_latin1[256];
+};
+
+bool isDigitByte(uint8_t c) { return c >= '0' && c <= '9'; }
+
+} // namespace
+
+void WriteDbfCsv(QIODevice &out, const QString &fileName, const QString &tagName, const CsvOptions &options)
+{
+    XbaseTable table(fileName, XbaseTable::Options{true, false, !options.UseIndex});
+    DbfFile &dbf = table.Dbf();
+    // The tag is found before anything is written.
+    CdxTag *tag = nullptr;
+    if (!tagName.trimmed().isEmpty()) {
+        if (!options.UseIndex)
+            throw EDatabaseError(QStringLiteral("Index '%1' cannot be used: the index of %2 is not read").arg(tagName, fileName));
+        tag = table.FindTag(tagName);
+        if (!tag)
+            throw EDatabaseError(QStringLiteral("Index '%1' not found in %2").arg(tagName, fileName));
+    }
+    std::vector<int> fields;
+    for (size_t i = 0; i < dbf.Fields().size(); ++i)
+        if (dbf.Fields()[i].Type != '0')
+            fields.push_back(int(i));
+    const QChar sep = options.Separator;
+    if (sep.unicode() >= 0x80 || sep.unicode() == 0)
+        return writeDbfCsvText(out, table, tag, fields, options);
+
+    CsvBuffer csv(out, char(sep.unicode()), dbf.CodePage());
+    FieldCodec codec(dbf);
+    if (options.Header) {
+        bool first = true;
+        for (int i : fields) {
+            if (!first)
+                csv.separator();
+            first = false;
+            csv.utf8Cell(dbf.Fields()[size_t(i)].Name.toUtf8());
+        }
+        if (options.IncludeDeleted) {
+            if (!first)
+                csv.separator();
+            csv.raw("_DELETED", 8);
+        }
+        csv.endLine();
+    }
+    std::vector<uint8_t> rec(size_t(dbf.RecordLength()));
+    auto emitRecord = [&](uint32_t r, bool sequential) {
+        dbf.ReadRecord(r, rec.data(), sequential);
+        const bool deleted = rec[0] == '*';
+        if (deleted && !options.IncludeDeleted)
+            return;
+        bool first = true;
+        for (int i : fields) {
+            if (!first)
+                csv.separator();
+            first = false;
+            const DbfField &f = dbf.Fields()[size_t(i)];
+            const uint8_t *p = rec.data() + f.Offset;
+            if (f.IsMemo()) {
+                if (f.Type == 'M' && !(f.Flags & 0x04)) {
+                    const QByteArray bytes = table.ReadMemo(i, rec.data(), nullptr);
+                    csv.cell(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size()));
+                } else {
+                    csv.utf8Cell(valueText(table, i, rec.data(), r, options).toUtf8());
+                }
+                continue;
+            }
+            if (f.NullBit >= 0 && codec.IsNull(i, rec.data()))
+                continue;
+            switch (f.Type) {
+            case 'C': {
+                size_t n = size_t(f.Length);
+                while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == 0))
+                    --n;
+                csv.cell(p, n, f.IsBinaryChar());
+                break;
+            }
+            case 'N':
+            case 'F': {
+                size_t b = 0, e = size_t(f.Length);
+                while (b < e && (p[b] <= ' '))
+                    ++b;
+                while (e > b && (p[e - 1] <= ' '))
+                    --e;
+                csv.cell(p + b, e - b);
+                break;
+            }
+            case 'D': {
+                bool digits = f.Length == 8;
+                for (int k = 0; digits && k < 8; ++k)
+                    digits = isDigitByte(p[k]);
+                if (digits) {
+                    const int y = (p[0] - '0') * 1000 + (p[1] - '0') * 100 + (p[2] - '0') * 10 + (p[3] - '0');
+                    const int m = (p[4] - '0') * 10 + (p[5] - '0');
+                    const int d = (p[6] - '0') * 10 + (p[7] - '0');
+                    if (y >= 1 && QDate::isValid(y, m, d) && codec.GetJulian(i, rec.data()) != 0) {
+                        const char text[10] = {char(p[0]), char(p[1]), char(p[2]), char(p[3]), '-',
+                                               char(p[4]), char(p[5]), '-', char(p[6]), char(p[7])};
+                        csv.raw(text, 10);
+                        break;
+                    }
+                }
+                // Blank, zero or no date: the general path decides and warns.
+                csv.utf8Cell(valueText(table, i, rec.data(), r, options).toUtf8());
+                break;
+            }
+            case 'L':
+                if (!codec.IsNull(i, rec.data()))
+                    csv.raw(codec.GetLogical(i, rec.data()) ? "T" : "F", 1);
+                break;
+            default:
+                csv.utf8Cell(valueText(table, i, rec.data(), r, options).toUtf8());
+                break;
+            }
+        }
+        if (options.IncludeDeleted) {
+            if (!first)
+                csv.separator();
+            csv.raw(deleted ? "T" : "F", 1);
+        }
+        csv.endLine();
+    };
+    if (!tag) {
+        for (uint32_t r = 1; r <= dbf.RecordCount(); ++r)
+            emitRecord(r, true);
+    } else {
+        CdxCursor cursor(*tag);
+        for (bool ok = cursor.First(); ok; ok = cursor.Next())
+            if (cursor.Recno() >= 1 && cursor.Recno() <= dbf.RecordCount())
+                emitRecord(cursor.Recno(), false);
+    }
+    csv.flush();
 }
 
 QString DbfToCsv(const QString &fileName, const QString &tag, const CsvOptions &options)

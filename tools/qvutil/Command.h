@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace qvutil {
@@ -76,5 +78,62 @@ private:
 
 /// The lines of a text (UTF-8), without their line ends; a final line end adds no line.
 QStringList SplitLines(const QByteArray &data);
+
+/// Opens FILE (the standard input for an empty name or "-") for reading by
+/// its bytes; -1 after printing the reason. The caller closes what it got,
+/// but for the standard input.
+int OpenInput(const QString &file);
+
+/// Lines of a file descriptor read in large blocks, without their line ends
+/// ("\n" or "\r\n"). A line longer than the block comes in pieces, so that
+/// memory stays the same whatever the input.
+class LineReader {
+public:
+    explicit LineReader(int fd);
+    LineReader(const LineReader &) = delete;
+    LineReader &operator=(const LineReader &) = delete;
+    /// The next piece of a line; `more` is true when the line goes on in the
+    /// next piece. False at the end of the input or on a read error (error()).
+    bool next(std::string_view &piece, bool &more);
+    bool failed() const { return m_error != 0; }
+    int error() const { return m_error; }
+
+private:
+    bool fill();
+    int m_fd;
+    std::vector<char> m_buf;
+    size_t m_begin = 0, m_end = 0;
+    bool m_eof = false;
+    int m_error = 0;
+};
+
+/// Output to a file descriptor through one large buffer.
+class BufferedOutput {
+public:
+    explicit BufferedOutput(int fd) : m_fd(fd) { m_buf.reserve(kSize); }
+    ~BufferedOutput() { flush(); }
+    BufferedOutput(const BufferedOutput &) = delete;
+    BufferedOutput &operator=(const BufferedOutput &) = delete;
+    void write(std::string_view s)
+    {
+        if (m_buf.size() + s.size() > kSize)
+            flush();
+        if (s.size() > kSize)
+            writeAll(s.data(), s.size());
+        else
+            m_buf.append(s);
+    }
+    BufferedOutput &operator<<(std::string_view s) { write(s); return *this; }
+    BufferedOutput &operator<<(char c) { write(std::string_view(&c, 1)); return *this; }
+    /// False when a write failed.
+    bool flush();
+
+private:
+    void writeAll(const char *p, size_t n);
+    static constexpr size_t kSize = 1 << 20;
+    int m_fd;
+    std::string m_buf;
+    bool m_ok = true;
+};
 
 } // namespace qvutil

@@ -4,6 +4,7 @@
 // nothing else.
 #include <QString>
 #include <QStringView>
+#include <string_view>
 
 namespace qvutil {
 
@@ -27,5 +28,11 @@ QString NumberDigits(QStringView line, const NumberMask &mask);
 
 /// True when the line is empty or made of blanks only.
 bool BlankLine(QStringView line);
+
+/// The same over bytes, without allocation: copies the digits to `out` (room
+/// for mask.digits()) and gives their count, or -1. With `letters`, the
+/// digits but the last two may also be capitals A-Z (alphanumeric CNPJ).
+int NumberDigits(std::string_view line, const NumberMask &mask, char *out, bool letters = false);
+bool BlankLine(std::string_view line);
 
 } // namespace qvutil

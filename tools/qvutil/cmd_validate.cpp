@@ -1,95 +1,188 @@
-// validate cpf|cnpj|pis|cei [FILE] and punctuate [FILE].
+// validate cpf|cnpj|pis|cei|ie [FILE] and punctuate [FILE]: streamed line by
+// line in large blocks, numbers checked over the line's bytes.
 #include "Command.h"
 #include "NumberShape.h"
 
-#include "Exceptions.h"
-#include "MessageBox.h"
+#include "DocumentCheck.h"
 #include "qFuncoes.h"
+#include "qFuncoesIE.h"
 
-#include <QTextStream>
-#include <cstdio>
+#include <QByteArray>
+#include <charconv>
+#include <cstring>
+#include <unistd.h>
 
 namespace qvutil {
 
 namespace {
 
-const NumberMask *maskOf(const QString &kind)
+enum class Kind { Cpf, Cnpj, Pis, Cei, Ie };
+
+const NumberMask *maskOf(Kind kind)
 {
-    if (kind == QLatin1String("cpf"))
+    switch (kind) {
+    case Kind::Cpf:
         return &kCpfMask;
-    if (kind == QLatin1String("cnpj"))
+    case Kind::Cnpj:
         return &kCnpjMask;
-    if (kind == QLatin1String("pis"))
+    case Kind::Pis:
         return &kPisMask;
-    if (kind == QLatin1String("cei"))
+    case Kind::Cei:
         return &kCeiMask;
+    case Kind::Ie:
+        break;
+    }
     return nullptr;
 }
 
-// The verdict on a line already known to hold one number of its kind
-// (`digits`, bare). The masked validators get the standard mask.
-bool check(const NumberMask &mask, const QString &digits)
-{
-    if (&mask == &kCpfMask) {
-        QString s = qFuncoes::FormataCPFCNPJ(digits);
-        return qFuncoes::vercpf(s);
-    }
-    if (&mask == &kCnpjMask) {
-        QString s = qFuncoes::FormataCPFCNPJ(digits);
-        return qFuncoes::VERCGC(s);
-    }
-    if (&mask == &kPisMask)
-        return qFuncoes::VPIS(digits);
-    return qFuncoes::ValidaCEI(digits);
-}
-
-void printLineError(int line, const QString &message)
-{
-    std::fprintf(stderr, "qvutil: line %d: %s\n", line, message.toLocal8Bit().constData());
-}
-
-// The validators' own messages go to the standard error, never to a window.
-class MessagesToStderr {
+// Messages on the standard error, numbered by line, in one buffer.
+class LineErrors {
 public:
-    MessagesToStderr()
+    explicit LineErrors(BufferedOutput &err) : m_err(err) {}
+    void report(long long line, std::string_view text)
     {
-        vcl::SetMessageBoxHook([this](const QString &text, const QString &, unsigned) {
-            std::fprintf(stderr, "qvutil: line %d: %s\n", line, text.toLocal8Bit().constData());
-            return int(vcl::IDOK);
-        });
+        char num[24];
+        const auto r = std::to_chars(num, num + sizeof num, line);
+        m_err << "qvutil: line " << std::string_view(num, size_t(r.ptr - num)) << ": " << text << '\n';
     }
-    ~MessagesToStderr() { vcl::SetMessageBoxHook({}); }
-    int line = 0;
+
+private:
+    BufferedOutput &m_err;
 };
 
-int runValidate(const QStringList &args)
+const char *const kUsage = "usage: qvutil validate cpf|cnpj [--alnum]|pis|cei|ie UF [FILE]";
+
+int runValidate(const QStringList &argsIn)
 {
-    const NumberMask *mask = args.isEmpty() ? nullptr : maskOf(args[0]);
-    if (!mask || args.size() > 2) {
-        PrintError(QStringLiteral("usage: qvutil validate cpf|cnpj|pis|cei [FILE]"));
+    QStringList args = argsIn;
+    Kind kind;
+    const QString k = args.isEmpty() ? QString() : args.takeFirst();
+    if (k == QLatin1String("cpf"))
+        kind = Kind::Cpf;
+    else if (k == QLatin1String("cnpj"))
+        kind = Kind::Cnpj;
+    else if (k == QLatin1String("pis"))
+        kind = Kind::Pis;
+    else if (k == QLatin1String("cei"))
+        kind = Kind::Cei;
+    else if (k == QLatin1String("ie"))
+        kind = Kind::Ie;
+    else {
+        PrintError(QString::fromLatin1(kUsage));
         return ExitUsage;
     }
-    QByteArray data;
-    if (!ReadInput(args.value(1), data))
+    bool alnum = false;
+    QString uf;
+    if (kind == Kind::Cnpj && !args.isEmpty() && args.first() == QLatin1String("--alnum")) {
+        alnum = true;
+        args.removeFirst();
+    }
+    if (kind == Kind::Ie) {
+        uf = args.isEmpty() ? QString() : args.takeFirst().toUpper();
+        if (!qFuncoes::VESTADO(uf) || uf.size() != 2 || uf == QLatin1String("FN")) {
+            PrintError(QStringLiteral("ie needs the state's two letters (SP, RJ ...)"));
+            PrintError(QString::fromLatin1(kUsage));
+            return ExitUsage;
+        }
+    }
+    if (args.size() > 1) {
+        PrintError(QString::fromLatin1(kUsage));
         return ExitUsage;
-    MessagesToStderr messages;
-    QTextStream out(stdout);
+    }
+    const QString file = args.value(0);
+    const int fd = OpenInput(file);
+    if (fd < 0)
+        return ExitUsage;
+
+    const NumberMask *mask = maskOf(kind);
+    BufferedOutput out(STDOUT_FILENO);
+    BufferedOutput err(STDERR_FILENO);
+    LineErrors errors(err);
+    QByteArray shapeMessage;
+    if (mask)
+        shapeMessage = QStringLiteral("not one %1 number (%2 digits, or %3)")
+                           .arg(QLatin1String(mask->name))
+                           .arg(mask->digits())
+                           .arg(QLatin1String(mask->pattern))
+                           .toLocal8Bit();
+    // The validators' own messages, as the routines show them.
+    const QByteArray cpfMessage = QStringLiteral("Este C.P.F. esta errado !").toLocal8Bit();
+    const QByteArray cnpjMessage = QStringLiteral("Este C.G.C. esta errado!").toLocal8Bit();
+
+    LineReader reader(fd);
+    std::string_view piece;
+    bool more = false;
     bool allValid = true;
-    const QStringList lines = SplitLines(data);
-    for (int i = 0; i < lines.size(); ++i) {
-        if (BlankLine(lines[i]))
+    long long lineNo = 0;
+    bool inLongLine = false;
+    while (reader.next(piece, more)) {
+        if (inLongLine) {
+            // The rest of a line too long to be a number.
+            out << piece;
+            if (!more) {
+                out << "\tERRO\n";
+                inLongLine = false;
+            }
             continue;
-        messages.line = i + 1;
-        // Exactly one number, bare or with its punctuation, and blanks around it.
-        const QString digits = NumberDigits(lines[i], *mask);
+        }
+        ++lineNo;
+        if (more) {
+            allValid = false;
+            errors.report(lineNo, mask ? std::string_view(shapeMessage.constData(), size_t(shapeMessage.size()))
+                                       : std::string_view("not a state registration"));
+            out << piece;
+            inLongLine = true;
+            continue;
+        }
+        if (BlankLine(piece))
+            continue;
         bool ok = false;
-        if (digits.isNull())
-            printLineError(i + 1, QStringLiteral("not one %1 number (%2 digits, or %3)")
-                                      .arg(QLatin1String(mask->name)).arg(mask->digits()).arg(QLatin1String(mask->pattern)));
-        else
-            ok = check(*mask, digits);
+        if (kind == Kind::Ie) {
+            ok = qFuncoes::ValidaIE(QString::fromUtf8(piece.data(), qsizetype(piece.size())), uf);
+        } else {
+            char digits[14];
+            const int n = NumberDigits(piece, *mask, digits, alnum);
+            if (n < 0) {
+                errors.report(lineNo, std::string_view(shapeMessage.constData(), size_t(shapeMessage.size())));
+            } else {
+                const std::string_view d(digits, size_t(n));
+                switch (kind) {
+                case Kind::Cpf:
+                    ok = rtl::CheckCPF(d).ok();
+                    if (!ok)
+                        errors.report(lineNo, std::string_view(cpfMessage.constData(), size_t(cpfMessage.size())));
+                    break;
+                case Kind::Cnpj:
+                    ok = (alnum ? rtl::CheckCNPJAlnum(d) : rtl::CheckCNPJ(d)).ok();
+                    if (!ok)
+                        errors.report(lineNo, std::string_view(cnpjMessage.constData(), size_t(cnpjMessage.size())));
+                    break;
+                case Kind::Pis:
+                    ok = rtl::CheckPIS(d).ok();
+                    break;
+                case Kind::Cei:
+                    ok = rtl::CheckCEI(d).ok();
+                    break;
+                case Kind::Ie:
+                    break;
+                }
+            }
+        }
         allValid = allValid && ok;
-        out << lines[i] << '\t' << (ok ? "OK" : "ERRO") << '\n';
+        out << piece << (ok ? std::string_view("\tOK\n") : std::string_view("\tERRO\n"));
+    }
+    if (fd != STDIN_FILENO)
+        ::close(fd);
+    if (reader.failed()) {
+        out.flush();
+        err.flush();
+        PrintError(QStringLiteral("cannot read %1: %2").arg(file, QString::fromLocal8Bit(std::strerror(reader.error()))));
+        return ExitUsage;
+    }
+    if (!out.flush()) {
+        err.flush();
+        PrintError(QStringLiteral("cannot write the standard output"));
+        return ExitUsage;
     }
     return allValid ? ExitOk : ExitFailed;
 }
@@ -100,34 +193,76 @@ int runPunctuate(const QStringList &args)
         PrintError(QStringLiteral("usage: qvutil punctuate [FILE]"));
         return ExitUsage;
     }
-    QByteArray data;
-    if (!ReadInput(args.value(0), data))
+    const int fd = OpenInput(args.value(0));
+    if (fd < 0)
         return ExitUsage;
-    QTextStream out(stdout);
-    bool allShaped = true;
-    const QStringList lines = SplitLines(data);
-    for (int i = 0; i < lines.size(); ++i) {
+    BufferedOutput out(STDOUT_FILENO);
+    BufferedOutput err(STDERR_FILENO);
+    LineErrors errors(err);
+    LineReader reader(fd);
+    std::string_view piece;
+    bool more = false, allShaped = true, inLongLine = false;
+    long long lineNo = 0;
+    const char *const cpfMarks = "..-", *const cnpjMarks = "../-";
+    static const int cpfRuns[] = {3, 3, 3, 2}, cnpjRuns[] = {2, 3, 3, 4, 2};
+    while (reader.next(piece, more)) {
+        if (inLongLine) {
+            inLongLine = more;
+            continue;
+        }
+        ++lineNo;
         // A line that holds no CPF or CNPJ gives an empty line, so that the
         // output stays line for line with the input, and an error.
-        QString digits;
-        if (!BlankLine(lines[i])) {
-            digits = NumberDigits(lines[i], kCpfMask);
-            if (digits.isNull())
-                digits = NumberDigits(lines[i], kCnpjMask);
-            if (digits.isNull()) {
-                allShaped = false;
-                printLineError(i + 1, QStringLiteral("neither a CPF (11 digits) nor a CNPJ (14 digits): %1").arg(lines[i]));
-            }
+        char digits[14];
+        int n = -1;
+        if (!more && !BlankLine(piece)) {
+            n = NumberDigits(piece, kCpfMask, digits);
+            if (n < 0)
+                n = NumberDigits(piece, kCnpjMask, digits);
         }
-        out << qFuncoes::FormataCPFCNPJ(digits) << '\n';
+        if (more || (n < 0 && !BlankLine(piece))) {
+            allShaped = false;
+            std::string text = "neither a CPF (11 digits) nor a CNPJ (14 digits): ";
+            text.append(piece.substr(0, 64));
+            if (more || piece.size() > 64)
+                text += "...";
+            errors.report(lineNo, text);
+            inLongLine = more;
+        }
+        if (n > 0) {
+            const bool cpf = n == 11;
+            const int *runs = cpf ? cpfRuns : cnpjRuns;
+            const char *marks = cpf ? cpfMarks : cnpjMarks;
+            const int count = cpf ? 4 : 5;
+            char buf[24];
+            int len = 0, from = 0;
+            for (int r = 0; r < count; ++r) {
+                for (int i = 0; i < runs[r]; ++i)
+                    buf[len++] = digits[from++];
+                if (r < count - 1)
+                    buf[len++] = marks[r];
+            }
+            out << std::string_view(buf, size_t(len));
+        }
+        out << '\n';
+    }
+    if (args.value(0).size() && fd != STDIN_FILENO)
+        ::close(fd);
+    if (reader.failed()) {
+        out.flush();
+        err.flush();
+        PrintError(QStringLiteral("cannot read %1: %2").arg(args.value(0), QString::fromLocal8Bit(std::strerror(reader.error()))));
+        return ExitUsage;
     }
     return allShaped ? ExitOk : ExitFailed;
 }
 
-const CommandRegistration validateCommand({"validate", "cpf|cnpj|pis|cei [FILE]",
+const CommandRegistration validateCommand({"validate", "cpf|cnpj [--alnum]|pis|cei|ie UF [FILE]",
                                            "checks one number per line (FILE or standard input): a line holds "
                                            "exactly one number, bare or with its punctuation, and blanks around it; "
-                                           "prints each line with OK or ERRO; exit code 0 when all are valid, 1 otherwise",
+                                           "prints each line with OK or ERRO; exit code 0 when all are valid, 1 otherwise. "
+                                           "cnpj --alnum also takes the alphanumeric CNPJ; ie UF checks state "
+                                           "registrations of state UF",
                                            runValidate});
 const CommandRegistration punctuateCommand({"punctuate", "[FILE]",
                                             "prints each CPF (11 digits) or CNPJ (14 digits) with its punctuation; "

@@ -222,6 +222,17 @@ bool OutputFile::commit()
     return true;
 }
 
+int OpenInput(const QString &file)
+{
+    if (file.isEmpty() || file == QLatin1String("-"))
+        return STDIN_FILENO;
+    QString error;
+    const int fd = openForReading(file, error);
+    if (fd < 0)
+        PrintError(QStringLiteral("cannot read %1: %2").arg(file, error));
+    return fd;
+}
+
 } // namespace qvutil
 
 int main(int argc, char **argv)

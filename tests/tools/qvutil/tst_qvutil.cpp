@@ -67,6 +67,9 @@ private slots:
     void validateFromFile();
     void validateErrors();
     void validateHugeLine();
+    void validateManyLines();
+    void validateAdditions_data();
+    void validateAdditions();
     void punctuate_data();
     void punctuate();
     void convertRoundTrip();
@@ -152,6 +155,57 @@ void TestQvUtil::validateHugeLine()
     QVERIFY(r.out.endsWith("\tERRO\n"));
     QCOMPARE(r.out.size(), line.size() + 6);
     QVERIFY(r.err.contains("line 1: not one CPF number"));
+}
+
+void TestQvUtil::validateManyLines()
+{
+    // Several read blocks of lines, with both line ends, split anywhere.
+    QByteArray input, expected;
+    for (int i = 0; i < 300000; ++i) {
+        const QByteArray number = i % 3 ? QByteArray("529.982.247-25") : QByteArray(" 11144477735");
+        input += number + (i % 2 ? "\r\n" : "\n");
+        expected += number + "\tOK\n";
+    }
+    const Run r = qvutil({QStringLiteral("validate"), QStringLiteral("cpf")}, input);
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out.size(), expected.size());
+    QVERIFY(r.out == expected);
+    QVERIFY(r.err.isEmpty());
+}
+
+void TestQvUtil::validateAdditions_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QByteArray>("output");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("cnpj refuses letters") << QStringList{"cnpj"} << QByteArray("12.ABC.345/01DE-35\n")
+                                          << QByteArray("12.ABC.345/01DE-35\tERRO\n") << 1;
+    QTest::newRow("cnpj --alnum") << QStringList{"cnpj", "--alnum"}
+                                  << QByteArray("12.ABC.345/01DE-35\nAA345678000A29\n11.222.333/0001-81\n"
+                                                "12.ABC.345/01DE-36\n12.abc.345/01de-35\n")
+                                  << QByteArray("12.ABC.345/01DE-35\tOK\nAA345678000A29\tOK\n11.222.333/0001-81\tOK\n"
+                                                "12.ABC.345/01DE-36\tERRO\n12.abc.345/01de-35\tERRO\n")
+                                  << 1;
+    QTest::newRow("ie SP") << QStringList{"ie", "sp"}
+                           << QByteArray("110.042.490.114\nP-01100424.3/002\n110042490115\nISENTO\n")
+                           << QByteArray("110.042.490.114\tOK\nP-01100424.3/002\tOK\n110042490115\tERRO\nISENTO\tERRO\n")
+                           << 1;
+    QTest::newRow("ie MG") << QStringList{"ie", "MG"} << QByteArray("062.307.904/0081\n")
+                           << QByteArray("062.307.904/0081\tOK\n") << 0;
+    QTest::newRow("ie without state") << QStringList{"ie"} << QByteArray("1\n") << QByteArray() << 2;
+    QTest::newRow("ie unknown state") << QStringList{"ie", "XX"} << QByteArray("1\n") << QByteArray() << 2;
+}
+
+void TestQvUtil::validateAdditions()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, output);
+    QFETCH(int, exitCode);
+    const Run r = qvutil(QStringList{QStringLiteral("validate")} + args, input);
+    QCOMPARE(r.out, output);
+    QCOMPARE(r.exitCode, exitCode);
 }
 
 void TestQvUtil::validateFromFile()
