@@ -80,6 +80,14 @@ def tape_calculator():
     return img
 
 
+def plus_sign():
+    """The plus of the 32-pixel icon without its padding, fitted to 22 x 22
+    (the 22-pixel icon draws a small plus inside wide padding)."""
+    big = tango(32, "actions/list-add")
+    ink = big.crop(big.getchannel("A").point(lambda v: 255 if v >= 24 else 0).getbbox())
+    return placed(ink.resize((22, 22), Image.LANCZOS), 22, 22)
+
+
 # The pictures of the 32 x 32 glyphs are 22 x 22. Like classic glyphs, a
 # 32 x 32 glyph leaves a transparent margin, widest on the caption's side:
 # the negative spacings of the presets (down to -8) draw the caption over
@@ -90,7 +98,7 @@ FIRST_AT = (5, 2)       # 5 left and right, 2 top, 8 bottom
 SECOND_AT = (0, 5)      # 10 right, 5 top and bottom
 
 PICTURES = {
-    "Incluir": lambda: tango(22, "actions/list-add"),
+    "Incluir": lambda: plus_sign(),
     "Alterar": lambda: tango(22, "apps/accessories-text-editor"),
     "Cancelar": lambda: tango(22, "actions/edit-undo"),
     "Gravar": lambda: tango(22, "actions/document-save"),

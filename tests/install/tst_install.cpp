@@ -138,7 +138,9 @@ void TstInstall::consumer()
         QVERIFY(QFile::copy(source + QStringLiteral("/project.cmake"), src + QStringLiteral("/CMakeLists.txt")));
         Run r = run(QStringLiteral(QV_CMAKE_COMMAND),
                     {QStringLiteral("-S"), src, QStringLiteral("-B"), work, QStringLiteral("-G"), QStringLiteral("Ninja"),
-                     QStringLiteral("-DCMAKE_CXX_COMPILER=" QV_CXX_COMPILER), QStringLiteral("-DCMAKE_PREFIX_PATH=") + m_prefix});
+                     QStringLiteral("-DCMAKE_CXX_COMPILER=" QV_CXX_COMPILER), QStringLiteral("-DCMAKE_PREFIX_PATH=") + m_prefix,
+                     QStringLiteral("-DCMAKE_CXX_FLAGS=" QV_CONSUMER_FLAGS),
+                     QStringLiteral("-DCMAKE_EXE_LINKER_FLAGS=" QV_CONSUMER_FLAGS)});
         QVERIFY2(r.exitCode == 0, qPrintable(describe(r)));
         r = run(QStringLiteral(QV_CMAKE_COMMAND), {QStringLiteral("--build"), work});
         QVERIFY2(r.exitCode == 0, qPrintable(describe(r)));
@@ -158,6 +160,7 @@ void TstInstall::consumer()
         program = work + QStringLiteral("/qvconsumer");
         QStringList args = {QStringLiteral("-std=c++20"), source + QStringLiteral("/main.cpp"), QStringLiteral("-o"), program};
         args += flags;
+        args += QProcess::splitCommand(QStringLiteral(QV_CONSUMER_FLAGS));
         r = run(QStringLiteral(QV_CXX_COMPILER), args);
         QVERIFY2(r.exitCode == 0, qPrintable(describe(r)));
         env << QStringLiteral("LD_LIBRARY_PATH=") + m_libDir;
