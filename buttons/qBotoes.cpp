@@ -1,27 +1,17 @@
 #include "qBotoes.h"
 
 #include "ClassRegistry.h"
+#include "PresetButton_p.h"
 #include "Units.h"
 
-#include <climits>
 #include <iterator>
 
 namespace qBotoes {
 
 namespace {
 
-constexpr int Keep = INT_MIN;
-
-/// One preset: a null text, Keep or 0 leaves that attribute as it is.
-struct Preset {
-    const char *glyph;
-    const char16_t *caption;
-    const char16_t *hint;
-    int layout;
-    int spacing;
-    int width;
-    int height;
-};
+using buttons::detail::Keep;
+using buttons::detail::Preset;
 
 constexpr int Top = vcl::blGlyphTop;
 constexpr int Left = vcl::blGlyphLeft;
@@ -56,6 +46,10 @@ const Preset kPresets[] = {
 static_assert(std::size(kPresets) == qNovo + 1, "one preset per kind");
 static_assert(sizeof(TKindPersonalizado) == 1, "the kind is held in one byte");
 
+// First generation: qCustom changes nothing; record actions stand above
+// their caption and some kinds fix the size.
+const buttons::detail::Generation kGeneration{kPresets, int(std::size(kPresets)), qSair, false};
+
 const bool registered = [] {
     try {
         classes::RegisterClass<TqBitBtn>();
@@ -76,28 +70,11 @@ TqBitBtn::~TqBitBtn() = default;
 
 void TqBitBtn::GravaKindPersonalizado(TKindPersonalizado value)
 {
-    if (unsigned(value) >= std::size(kPresets))
-        throw rtl::EConvertError(QStringLiteral("Invalid kind %1").arg(int(value)));
+    buttons::detail::CheckKind(kGeneration, value);
     fKindPersonalizado = value;
-    if (value == qCustom)
-        return;
-    SetNumGlyphs(1);
-    vcl::TBitBtn::SetModalResult(vcl::mrNone);
-    const Preset &p = kPresets[value];
-    Glyph()->LoadFromResourceName(QString::fromLatin1(p.glyph));
-    if (p.caption)
-        SetAntCaption(QString::fromUtf16(p.caption));
-    if (p.hint)
-        SetAntHint(QString::fromUtf16(p.hint));
-    if (p.layout != Keep)
-        SetLayout(vcl::TButtonLayout(p.layout));
-    if (p.spacing != Keep)
-        SetSpacing(p.spacing);
-    if (p.width > 0)
-        SetBounds(vcl::TControl::Left(), vcl::TControl::Top(), p.width, p.height);
-    if (value == qSair)
-        SetCancel(true);
-    Invalidate();
+    buttons::detail::ApplyPreset(
+        *this, kGeneration, value, [this](const QString &text) { SetAntCaption(text); },
+        [this](const QString &text) { SetAntHint(text); });
 }
 
 QString TqBitBtn::GetCaption() const { return vcl::TBitBtn::Caption(); }

@@ -1,10 +1,10 @@
 # qv_unit_sources(<sources...>): add sources of this folder to the library and
-# install the public headers (every .h that does not end in _p.h).
+# install the public headers in include/qvuteis/ (every .h except the private
+# *_p.h and the test helpers *Testing.h).
 function(qv_unit_sources)
   target_sources(qvuteis PRIVATE ${ARGN})
   foreach(f ${ARGN})
-    if(f MATCHES "\\.h$" AND NOT f MATCHES "_p\\.h$")
-      file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    if(f MATCHES "\\.h$" AND NOT f MATCHES "(_p|Testing)\\.h$")
       install(FILES ${f} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/qvuteis)
     endif()
   endforeach()

@@ -61,65 +61,79 @@ def check_mark(w, h, box):
     return big.resize((w, h), Image.LANCZOS)
 
 
-def print_setup(size):
-    img = placed(tango(size, "devices/printer"), size, size)
-    gear = tango(16, "emblems/emblem-system")
-    img.alpha_composite(gear, (size - 16, size - 17))
+def print_setup():
+    img = tango(22, "devices/printer")
+    gear = tango(16, "emblems/emblem-system").resize((12, 12), Image.LANCZOS)
+    img.alpha_composite(gear, (10, 10))
     return img
 
 
-def tape_calculator(size):
-    img = canvas(size, size)
+def tape_calculator():
+    img = canvas(22, 22)
     d = ImageDraw.Draw(img)
     # Paper tape rising from behind the calculator.
-    d.rectangle((3, 0, 13, 20), fill=(255, 255, 255, 255), outline=(136, 138, 133, 255))
-    for y in range(3, 18, 3):
-        d.line((5, y, 11 - (y % 2) * 2, y), fill=(85, 87, 83, 255))
-    calc = tango(size, "apps/accessories-calculator").resize((26, 26), Image.LANCZOS)
-    img.alpha_composite(calc, (size - 27, size - 27))
+    d.rectangle((1, 0, 9, 14), fill=(255, 255, 255, 255), outline=(136, 138, 133, 255))
+    for y in range(3, 13, 3):
+        d.line((3, y, 7 - (y % 2) * 2, y), fill=(85, 87, 83, 255))
+    calc = tango(22, "apps/accessories-calculator").resize((17, 17), Image.LANCZOS)
+    img.alpha_composite(calc, (5, 5))
     return img
 
 
-def glyph32(name):
-    return placed(tango(32, name), 32, 32)
+def plus_sign():
+    """The plus of the 32-pixel icon without its padding, fitted to 22 x 22
+    (the 22-pixel icon draws a small plus inside wide padding)."""
+    big = tango(32, "actions/list-add")
+    ink = big.crop(big.getchannel("A").point(lambda v: 255 if v >= 24 else 0).getbbox())
+    return placed(ink.resize((22, 22), Image.LANCZOS), 22, 22)
 
 
-def confirm32():
-    return check_mark(32, 32, (3, 4, 29, 28))
-
+# The pictures of the 32 x 32 glyphs are 22 x 22. Like classic glyphs, a
+# 32 x 32 glyph leaves a transparent margin, widest on the caption's side:
+# the negative spacings of the presets (down to -8) draw the caption over
+# that margin. First-generation glyphs stand above their caption (margin at
+# the bottom), second-generation glyphs left of it (margin at the right).
+CONTENT = 22
+FIRST_AT = (5, 2)       # 5 left and right, 2 top, 8 bottom
+SECOND_AT = (0, 5)      # 10 right, 5 top and bottom
 
 PICTURES = {
-    "Incluir": lambda: glyph32("actions/list-add"),
-    "Alterar": lambda: glyph32("apps/accessories-text-editor"),
-    "Cancelar": lambda: glyph32("actions/edit-undo"),
-    "Gravar": lambda: glyph32("actions/document-save"),
-    "Excluir": lambda: glyph32("places/user-trash"),
-    "Primeiro": lambda: glyph32("actions/go-first"),
-    "Anterior": lambda: glyph32("actions/go-previous"),
-    "Proximo": lambda: glyph32("actions/go-next"),
-    "Ultimo": lambda: glyph32("actions/go-last"),
-    "Pesquisar": lambda: glyph32("actions/system-search"),
-    "Atualizar": lambda: glyph32("actions/view-refresh"),
-    "Fechar": lambda: glyph32("actions/system-log-out"),
-    "Voltar": lambda: glyph32("actions/system-log-out"),
-    "Confirma": confirm32,
-    "Sair": lambda: glyph32("actions/system-log-out"),
-    "Imprimir": lambda: glyph32("actions/document-print"),
-    "Visualiza": lambda: glyph32("actions/document-print-preview"),
-    "Preview": lambda: glyph32("actions/document-print-preview"),
-    "Grafico": lambda: glyph32("mimetypes/x-office-spreadsheet"),
-    "CONFIG_IMPRESSORA": lambda: print_setup(32),
-    "CALCULADORA": lambda: glyph32("apps/accessories-calculator"),
-    "CALC_FITA": lambda: tape_calculator(32),
-    "CD": lambda: glyph32("devices/media-optical"),
-    "Novo": lambda: glyph32("actions/document-new"),
+    "Incluir": lambda: plus_sign(),
+    "Alterar": lambda: tango(22, "apps/accessories-text-editor"),
+    "Cancelar": lambda: tango(22, "actions/edit-undo"),
+    "Gravar": lambda: tango(22, "actions/document-save"),
+    "Excluir": lambda: tango(22, "places/user-trash"),
+    "Primeiro": lambda: tango(22, "actions/go-first"),
+    "Anterior": lambda: tango(22, "actions/go-previous"),
+    "Proximo": lambda: tango(22, "actions/go-next"),
+    "Ultimo": lambda: tango(22, "actions/go-last"),
+    "Pesquisar": lambda: tango(22, "actions/system-search"),
+    "Atualizar": lambda: tango(22, "actions/view-refresh"),
+    "Fechar": lambda: tango(22, "actions/system-log-out"),
+    "Voltar": lambda: tango(22, "actions/system-log-out"),
+    "Confirma": lambda: check_mark(22, 22, (1, 2, 21, 20)),
+    "Sair": lambda: tango(22, "actions/system-log-out"),
+    "Imprimir": lambda: tango(22, "actions/document-print"),
+    "Visualiza": lambda: tango(22, "actions/document-print-preview"),
+    "Preview": lambda: tango(22, "actions/document-print-preview"),
+    "Grafico": lambda: tango(22, "mimetypes/x-office-spreadsheet"),
+    "CONFIG_IMPRESSORA": print_setup,
+    "CALCULADORA": lambda: tango(22, "apps/accessories-calculator"),
+    "CALC_FITA": tape_calculator,
+    "CD": lambda: tango(22, "devices/media-optical"),
+    "Novo": lambda: tango(22, "actions/document-new"),
 }
+
+
+def glyph32(make, at):
+    return lambda: placed(make(), 32, 32, at[0], at[1])
+
 
 # name -> (picture, bits per pixel)
 GLYPHS = {}
 for key, make in PICTURES.items():
-    GLYPHS["q%s2" % key] = (make, 8)              # second generation: all 32 x 32, 256 colours
-    GLYPHS["q%s" % key] = (make, 8)               # first generation: 32 x 32, 256 colours ...
+    GLYPHS["q%s2" % key] = (glyph32(make, SECOND_AT), 8)  # second generation: all 32 x 32, 256 colours
+    GLYPHS["q%s" % key] = (glyph32(make, FIRST_AT), 8)    # first generation: 32 x 32, 256 colours ...
 GLYPHS["qAtualizar"] = (lambda: placed(tango(24, "actions/view-refresh"), 25, 25, 1, 0), 8)
 GLYPHS["qConfirma"] = (lambda: check_mark(18, 19, (1, 2, 17, 17)), 8)
 GLYPHS["qNovo"] = (lambda: tango(16, "actions/document-new"), 4)

@@ -1,10 +1,70 @@
 #include "Graphics.h"
 
 #include <QFont>
+#include <QFontInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QFontMetricsF>
 #include <QHash>
 
+#include <algorithm>
+#include <cmath>
+
 namespace vcl {
+
+namespace {
+
+/// Average width of a letter (the 52 of A-Z a-z) per pixel of character
+/// height in the classic user-interface faces: about 5.7 pixels at 8 points.
+double classicLetterWidth(const QString &lowerName)
+{
+    static const QHash<QString, double> widths = {
+        {QStringLiteral("ms sans serif"), 0.52},        {QStringLiteral("microsoft sans serif"), 0.52},
+        {QStringLiteral("ms shell dlg"), 0.52},         {QStringLiteral("ms shell dlg 2"), 0.52},
+        {QStringLiteral("tahoma"), 0.52},
+    };
+    return widths.value(lowerName, 0.0);
+}
+
+double letterWidth(QFont font)
+{
+    static const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    return QFontMetricsF(font).horizontalAdvance(letters) / letters.size();
+}
+
+/// The classic faces draw in the substitute family unless its letters are
+/// wider than theirs; then they draw with the widths of the family's narrow
+/// face (Liberation Sans Narrow), condensed from the family so that ascent
+/// and descent, and with them every text height, stay the family's.
+QFont substitute(const QString &name, QFont font)
+{
+    const QString family = TFont::MapFaceName(name);
+    font.setFamily(family);
+    const double classic = classicLetterWidth(name.trimmed().toLower());
+    if (classic <= 0 || font.pixelSize() <= 0)
+        return font;
+    static QHash<QString, int> stretches; // by family, pixel size and style
+    const QString key = family + QLatin1Char('/') + QString::number(font.pixelSize()) + QLatin1Char('/') +
+                        QString::number(font.bold()) + QString::number(font.italic());
+    auto it = stretches.constFind(key);
+    if (it == stretches.constEnd()) {
+        int stretch = 100;
+        const double regular = letterWidth(font);
+        if (regular > classic * font.pixelSize() * 1.02) {
+            QFont narrow = font;
+            narrow.setFamily(family + QStringLiteral(" Narrow"));
+            const bool installed = QFontInfo(narrow).family().compare(narrow.family(), Qt::CaseInsensitive) == 0;
+            const double wanted = installed ? letterWidth(narrow) : classic * font.pixelSize();
+            stretch = qBound(50, int(std::floor(100.0 * wanted / regular)), 100);
+        }
+        it = stretches.insert(key, stretch);
+    }
+    if (*it != 100)
+        font.setStretch(*it);
+    return font;
+}
+
+} // namespace
 
 TFont::TFont(QObject *parent) : QObject(parent) {}
 
@@ -135,7 +195,7 @@ QFont TFont::ToQFont() const
         pixels = cell > 0 ? qMax(1, qRound(m_height * 100.0 / cell)) : m_height;
     }
     f.setPixelSize(pixels);
-    return f;
+    return substitute(m_name, f);
 }
 
 TPen::TPen(QObject *parent) : QObject(parent) {}

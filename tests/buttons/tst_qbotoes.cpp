@@ -168,6 +168,8 @@ private Q_SLOTS:
     void noCaptionKindsAfterLoad_data();
     void noCaptionKindsAfterLoad();
     void invalidKind();
+    void captionAndGlyphFit_data();
+    void captionAndGlyphFit();
     void sheet();
 };
 
@@ -764,6 +766,117 @@ void TstQBotoes::invalidKind()
     // A description naming no kind of the enumeration is refused.
     const QByteArray text = "object F: TForm\n  object B: TqBitBtn2\n    KindPersonalizado = qSalvar\n  end\nend\n";
     QVERIFY_THROWS_EXCEPTION(classes::EReadError, classes::CreateComponentFromText(text, nullptr));
+}
+
+// The size each preset is drawn at: its own, or (kinds that keep the size)
+// the one a designer gives it, as in the preset sheet.
+QSize drawnSize(int gen, int kind)
+{
+    const bool calculator = kind == qBotoes::qCalculadora || kind == qBotoes::qCalcFita;
+    if (gen == 2)
+        return {calculator ? 108 : 90, 44};
+    if (kind == qBotoes::qVisualiza)
+        return {64, 56};
+    return {calculator ? 108 : 84, 40};
+}
+
+/// Bounding box of the pixels that differ between two renderings.
+QRect differing(const QImage &a, const QImage &b)
+{
+    QRect box;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+/// Bounding box of the pixels a glyph draws (its transparent colour left out).
+QRect glyphInk(const vcl::TBitmap *glyph)
+{
+    vcl::TBitmap copy;
+    copy.Assign(glyph);
+    copy.SetTransparent(true);
+    const QImage image = copy.DrawImage().convertToFormat(QImage::Format_ARGB32);
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) > 0)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+QImage render(vcl::TBitBtn *b) { return b->Handle()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+void TstQBotoes::captionAndGlyphFit_data()
+{
+    QTest::addColumn<int>("gen");
+    QTest::addColumn<int>("kind");
+    for (int gen = 1; gen <= 2; ++gen)
+        for (int kind = 1; kind <= 24; ++kind)
+            QTest::addRow("gen%d %s", gen, qPrintable(kindName(kind))) << gen << kind;
+}
+
+template <class B> void checkFit(int gen, int kind)
+{
+    B b(nullptr);
+    const QSize size = drawnSize(gen, kind);
+    b.SetBounds(0, 0, size.width(), size.height());
+    setKind(&b, kind);
+    const QRect inside = QRect(0, 0, b.Width(), b.Height()).adjusted(2, 2, -2, -2);
+    const QImage full = render(&b);
+    QCOMPARE(full.size(), QSize(b.Width(), b.Height()));
+
+    // The glyph: every pixel it has is drawn, inside the button.
+    const QRect ownInk = glyphInk(b.Glyph());
+    QVERIFY(!ownInk.isEmpty());
+    vcl::TBitmap blank;
+    QImage empty = b.Glyph()->Image().convertToFormat(QImage::Format_RGB32);
+    empty.fill(empty.pixel(0, empty.height() - 1));
+    blank.SetImage(empty);
+    const QString caption = b.Caption();
+    {
+        vcl::TBitmap keep;
+        keep.Assign(b.Glyph());
+        b.SetGlyph(&blank);
+        const QImage noGlyph = render(&b);
+        b.SetGlyph(&keep);
+        const QRect glyph = differing(full, noGlyph);
+        QVERIFY2(inside.contains(glyph), qPrintable(QStringLiteral("glyph %1,%2 %3x%4").arg(glyph.x()).arg(glyph.y()).arg(glyph.width()).arg(glyph.height())));
+        QCOMPARE(glyph.size(), ownInk.size());
+
+        if (caption.isEmpty())
+            return;
+        // The caption: drawn whole (as wide and tall as its letters need),
+        // inside the button and apart from the glyph.
+        const vcl::TColor color = b.Font()->Color();
+        b.Font()->SetColor(vcl::clBtnFace);
+        const QImage noText = render(&b);
+        b.Font()->SetColor(color);
+        const QRect text = differing(full, noText);
+        QString plain = caption;
+        plain.remove(QLatin1Char('&'));
+        const QRect letters = QFontMetrics(b.Font()->ToQFont()).tightBoundingRect(plain);
+        const QString where = QStringLiteral("caption %1,%2 %3x%4, glyph %5,%6 %7x%8, letters %9x%10")
+                                  .arg(text.x()).arg(text.y()).arg(text.width()).arg(text.height())
+                                  .arg(glyph.x()).arg(glyph.y()).arg(glyph.width()).arg(glyph.height())
+                                  .arg(letters.width()).arg(letters.height());
+        QVERIFY2(!text.isEmpty(), qPrintable(where));
+        QVERIFY2(text.width() >= letters.width() - 1, qPrintable(where));
+        QVERIFY2(text.height() >= letters.height() - 1, qPrintable(where));
+        QVERIFY2(inside.contains(text.adjusted(-1, 0, 1, 0)), qPrintable(where));
+        QVERIFY2(!text.intersects(glyph.adjusted(-1, -1, 1, 1)), qPrintable(where)); // a pixel apart at least
+    }
+}
+
+void TstQBotoes::captionAndGlyphFit()
+{
+    QFETCH(int, gen);
+    QFETCH(int, kind);
+    if (gen == 1)
+        checkFit<TqBitBtn>(gen, kind);
+    else
+        checkFit<TqBitBtn2>(gen, kind);
 }
 
 void TstQBotoes::sheet()

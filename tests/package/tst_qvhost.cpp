@@ -1,4 +1,6 @@
-// The design host run against the library, and the library's exported entry points.
+// The design host run against the library, and what the library exports.
+#include <QDirIterator>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QtTest>
@@ -8,8 +10,29 @@ class TestQvHost : public QObject {
 private slots:
     void hostReport();
     void hostRefusesMissingLibrary();
+    void hostFindsLibrary();
+    void hostOptions_data();
+    void hostOptions();
     void exportedEntryPoints();
+    void exportedApi_data();
+    void exportedApi();
+    void noInternalExports();
+
+private:
+    QString dynamicSymbols(bool demangle);
 };
+
+QString TestQvHost::dynamicSymbols(bool demangle)
+{
+    QProcess nm;
+    QStringList args = {QStringLiteral("-D"), QStringLiteral("--defined-only")};
+    if (demangle)
+        args << QStringLiteral("-C");
+    nm.start(QStringLiteral("nm"), args << QStringLiteral(QV_LIBRARY_FILE));
+    if (!nm.waitForFinished(60000) || nm.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(nm.readAllStandardOutput());
+}
 
 void TestQvHost::hostReport()
 {
@@ -47,18 +70,127 @@ void TestQvHost::hostRefusesMissingLibrary()
     QVERIFY(host.readAllStandardError().contains("cannot load"));
 }
 
+void TestQvHost::hostFindsLibrary()
+{
+    // With no argument the host loads the library by its soname through its
+    // run path (here the build folder).
+    QProcess host;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("LD_LIBRARY_PATH"));
+    host.setProcessEnvironment(env);
+    host.start(QStringLiteral(QV_QVHOST_FILE), {});
+    QVERIFY(host.waitForFinished(60000));
+    const QString out = QString::fromUtf8(host.readAllStandardOutput());
+    QVERIFY2(host.exitCode() == 0, qPrintable(QString::fromUtf8(host.readAllStandardError())));
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("^Package: (.*)$"), QRegularExpression::MultilineOption).match(out);
+    QVERIFY2(m.hasMatch(), qPrintable(out));
+    QCOMPARE(QFileInfo(m.captured(1)).canonicalFilePath(), QFileInfo(QStringLiteral(QV_LIBRARY_FILE)).canonicalFilePath());
+    QVERIFY(out.contains(QStringLiteral("Finalize: done")));
+}
+
+void TestQvHost::hostOptions_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<bool>("usageOnStdout");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << true << QString();
+    QTest::newRow("-h") << QStringList{"-h"} << 0 << true << QString();
+    QTest::newRow("help after a library") << QStringList{"/nonexistent/lib.so", "--help"} << 0 << true << QString();
+    QTest::newRow("unknown long option") << QStringList{"--verbose"} << 2 << false << "qvhost: unknown option --verbose";
+    QTest::newRow("unknown short option") << QStringList{"-x", QV_LIBRARY_FILE} << 2 << false << "qvhost: unknown option -x";
+    QTest::newRow("two libraries") << QStringList{QV_LIBRARY_FILE, QV_LIBRARY_FILE} << 2 << false
+                                   << "qvhost: more than one library given";
+}
+
+void TestQvHost::hostOptions()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(bool, usageOnStdout);
+    QFETCH(QString, error);
+    QProcess host;
+    host.start(QStringLiteral(QV_QVHOST_FILE), args);
+    QVERIFY(host.waitForFinished(60000));
+    QCOMPARE(host.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(host.exitCode(), exitCode);
+    const QString out = QString::fromUtf8(host.readAllStandardOutput());
+    const QString err = QString::fromUtf8(host.readAllStandardError());
+    // Nothing is loaded: no package report on either stream.
+    QVERIFY2(!out.contains(QLatin1String("Package:")) && !err.contains(QLatin1String("Package:")), qPrintable(out));
+    if (usageOnStdout) {
+        QVERIFY2(out.startsWith(QLatin1String("Usage: qvhost [LIBRARY]\n")), qPrintable(out));
+        QVERIFY(out.contains(QLatin1String("--help")));
+        QVERIFY(err.isEmpty());
+    } else {
+        QVERIFY(out.isEmpty());
+        QVERIFY2(err.startsWith(error + QLatin1Char('\n')), qPrintable(err));
+        QVERIFY(err.contains(QLatin1String("Usage: qvhost [LIBRARY]\n")));
+    }
+}
+
 void TestQvHost::exportedEntryPoints()
 {
-    QProcess nm;
-    nm.start(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"), QStringLiteral(QV_LIBRARY_FILE)});
-    QVERIFY(nm.waitForFinished(60000));
-    QCOMPARE(nm.exitCode(), 0);
-    const QString out = QString::fromUtf8(nm.readAllStandardOutput());
-    for (const char *entry : {"Initialize", "Finalize", "GetPackageInfoTable"}) {
+    const QString out = dynamicSymbols(false);
+    QVERIFY(!out.isEmpty());
+    for (const char *entry : {"Initialize", "Finalize", "GetPackageInfoTable", "SetRegisterComponentsProc"}) {
         const QRegularExpression re(QStringLiteral("^[0-9a-f]+ T %1$").arg(QLatin1String(entry)),
                                     QRegularExpression::MultilineOption);
         QVERIFY2(out.contains(re), entry);
     }
+}
+
+void TestQvHost::exportedApi_data()
+{
+    QTest::addColumn<QString>("symbol");
+    QTest::newRow("routine") << "qFuncoes::Left(QString const&, int)";
+    QTest::newRow("routine by reference") << "qFuncoes::vercpf(QString&)";
+    QTest::newRow("name table") << "qFuncoes::Meses";
+    QTest::newRow("button preset") << "qBotoes::TqBitBtn::GravaKindPersonalizado(qBotoes::TKindPersonalizado)";
+    QTest::newRow("second generation") << "qbotoes2::TqBitBtn2::TqBitBtn2(classes::TComponent*)";
+    QTest::newRow("meta object") << "qbotoes2::TqBitBtn2::staticMetaObject";
+    QTest::newRow("exception type") << "typeinfo for rtl::EConvertError";
+    QTest::newRow("form") << "vcl::TForm::ShowModal()";
+}
+
+void TestQvHost::exportedApi()
+{
+    QFETCH(QString, symbol);
+    const QString out = dynamicSymbols(true);
+    QVERIFY(!out.isEmpty());
+    QVERIFY2(out.contains(QLatin1Char(' ') + symbol + QLatin1Char('\n')), qPrintable(symbol));
+}
+
+void TestQvHost::noInternalExports()
+{
+    // Internal names: helpers of anonymous namespaces and the classes of the
+    // private headers (*_p.h) that no test reaches.
+    QStringList internal;
+    QDirIterator it(QStringLiteral(QV_SOURCE_DIR), {QStringLiteral("*_p.h")}, QDir::Files, QDirIterator::Subdirectories);
+    const QRegularExpression decl(QStringLiteral("^(?:class|struct) (\\w+)\\s*(?:final\\s*)?[:{]"),
+                                  QRegularExpression::MultilineOption);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path.contains(QLatin1String("/build")) || path.contains(QLatin1String("/tests/")))
+            continue;
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        for (const auto &m : decl.globalMatch(QString::fromUtf8(f.readAll())))
+            internal << m.captured(1);
+    }
+    QVERIFY2(internal.size() > 1, "no private classes found");
+    const QString out = dynamicSymbols(true);
+    QVERIFY(!out.isEmpty());
+    QStringList leaks;
+    for (const QString &line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (line.contains(QLatin1String("(anonymous namespace)")))
+            leaks << line;
+        for (const QString &name : internal)
+            if (line.contains(QRegularExpression(QStringLiteral("[ :(<,*&]%1(::|[ >,*&)]|$)").arg(name))))
+                leaks << line;
+    }
+    QVERIFY2(leaks.isEmpty(), qPrintable(leaks.mid(0, 40).join(QLatin1Char('\n'))));
 }
 
 QTEST_GUILESS_MAIN(TestQvHost)

@@ -30,11 +30,48 @@ template <class F> F symbol(void *lib, const char *name)
     return reinterpret_cast<F>(p);
 }
 
+void usage(std::FILE *out)
+{
+    std::fprintf(out,
+                 "Usage: qvhost [LIBRARY]\n"
+                 "Loads the qvuteis package library, prints its package information,\n"
+                 "initialises it, runs its Register procedures, prints the palette and\n"
+                 "finalises it.\n"
+                 "\n"
+                 "  LIBRARY     the library to load (default: %s, found next to\n"
+                 "              this program's installation)\n"
+                 "  -h, --help  print this help and exit\n",
+                 QV_LIBRARY_NAME);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    const char *path = argc > 1 ? argv[1] : QV_LIBRARY_PATH;
+    const char *path = nullptr;
+    bool options = true;
+    for (int i = 1; i < argc; ++i) {
+        const char *arg = argv[i];
+        if (options && (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0)) {
+            usage(stdout);
+            return 0;
+        }
+        if (options && std::strcmp(arg, "--") == 0) {
+            options = false;
+        } else if (options && arg[0] == '-' && arg[1] != '\0') {
+            std::fprintf(stderr, "qvhost: unknown option %s\n", arg);
+            usage(stderr);
+            return 2;
+        } else if (!path) {
+            path = arg;
+        } else {
+            std::fprintf(stderr, "qvhost: more than one library given\n");
+            usage(stderr);
+            return 2;
+        }
+    }
+    if (!path)
+        path = QV_LIBRARY_NAME;
     void *lib = dlopen(path, RTLD_NOW | RTLD_LOCAL);
     if (!lib) {
         std::fprintf(stderr, "qvhost: cannot load %s: %s\n", path, dlerror());
@@ -46,7 +83,9 @@ int main(int argc, char **argv)
     auto setReg = symbol<void (*)(qvuteis::RegisterComponentsProc, void *)>(lib, "SetRegisterComponentsProc");
 
     const qvuteis::TPackageInfoTable *t = table();
-    std::printf("Package: %s\n", path);
+    // The file the loader chose, whether named or found by the run path.
+    Dl_info where{};
+    std::printf("Package: %s\n", dladdr(reinterpret_cast<void *>(init), &where) && where.dli_fname ? where.dli_fname : path);
     std::printf("Version: %s, language 0x%04X, code page %u\n", t->Version, t->LanguageId, t->CodePage);
     std::printf("Flags: 0x%08X\n", t->Flags);
     std::printf("Requires: %d\n", t->RequiresCount);

@@ -39,7 +39,7 @@ private:
 };
 
 /// Where a table lives: folder, base name and the spelling of its extension.
-struct TablePath {
+struct QVUTEIS_TEST_EXPORT TablePath {
     QString dir;      // absolute folder, no trailing separator
     QString base;     // file name without extension
     QString ext;      // extension with its dot, as given (".DBF", ".db")
@@ -57,7 +57,7 @@ struct TablePath {
 /// over the old ones only when every file has been written. Files of the old
 /// table that the new one does not have are then removed. When writing or a
 /// rename fails, the old table is left (or put back) as it was.
-class StagedFiles {
+class QVUTEIS_TEST_EXPORT StagedFiles {
 public:
     using FamilyFilter = std::function<bool(const QString &extUpper)>;
 

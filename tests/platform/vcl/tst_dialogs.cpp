@@ -219,7 +219,8 @@ void TstDialogs::longMessageWraps()
     auto *label = qobject_cast<TLabel *>(form->FindComponent(QStringLiteral("Message")));
     QVERIFY(label->Width() <= 360);
     QVERIFY(label->Width() > 300);
-    QVERIFY(label->Height() >= 4 * 13);
+    // The first paragraph wraps; the second starts a line of its own.
+    QVERIFY(label->Height() >= 3 * 13);
     QCOMPARE(label->Height() % 13, 0);
     QCOMPARE(label->Lines().size(), label->Height() / 13);
     QVERIFY(label->Lines().contains(QStringLiteral("Para evitar erros a alteração será cancelada.")));

@@ -8,12 +8,32 @@
 #include <QColor>
 #include <QFile>
 #include <QFontInfo>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 
 using namespace vcl;
 
 namespace {
+
+/// Em size in whole pixels, whether the font was given in pixels or points.
+int pixels(const QFont &f)
+{
+    if (f.pixelSize() > 0)
+        return f.pixelSize();
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return qRound(f.pointSizeF() * (screen ? screen->logicalDotsPerInchY() : 96.0) / 72.0);
+}
+
+/// Ascent and descent, each rounded up, as text heights are measured.
+int cellHeight(const QFont &f)
+{
+    const QFontMetricsF fm(f);
+    return int(std::ceil(fm.ascent() - 0.01)) + int(std::ceil(fm.descent() - 0.01));
+}
 
 TBitmap *whiteBitmap(int w, int h)
 {
@@ -93,22 +113,56 @@ void TstGraphics::mulDiv()
 void TstGraphics::fontMapping_data()
 {
     QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("height");
     QTest::addColumn<QString>("family");
-    QTest::newRow("Arial") << "Arial" << "Liberation Sans";
-    QTest::newRow("MS Sans Serif") << "MS Sans Serif" << "Liberation Sans";
-    QTest::newRow("Tahoma") << "Tahoma" << "Liberation Sans";
-    QTest::newRow("Times New Roman") << "Times New Roman" << "Liberation Serif";
-    QTest::newRow("Courier New, any case") << "courier new" << "Liberation Mono";
+    QTest::addColumn<bool>("narrow");
+    // The classic 8-point interface faces are narrower than Liberation Sans:
+    // they draw with the widths of its narrow face.
+    QTest::newRow("MS Sans Serif 8") << "MS Sans Serif" << -11 << "Liberation Sans" << true;
+    QTest::newRow("MS Sans Serif 10") << "MS Sans Serif" << -13 << "Liberation Sans" << true;
+    QTest::newRow("Tahoma 8") << "Tahoma" << -11 << "Liberation Sans" << true;
+    QTest::newRow("MS Shell Dlg 2") << "ms shell dlg 2" << -11 << "Liberation Sans" << true;
+    // Metric-compatible faces keep their widths.
+    QTest::newRow("Arial") << "Arial" << -11 << "Liberation Sans" << false;
+    QTest::newRow("Arial 12") << "Arial" << -16 << "Liberation Sans" << false;
+    QTest::newRow("Times New Roman") << "Times New Roman" << -11 << "Liberation Serif" << false;
+    QTest::newRow("Courier New, any case") << "courier new" << -11 << "Liberation Mono" << false;
 }
 
 void TstGraphics::fontMapping()
 {
     QFETCH(QString, name);
+    QFETCH(int, height);
     QFETCH(QString, family);
+    QFETCH(bool, narrow);
     TFont font;
     font.SetName(name);
+    font.SetHeight(height);
     QCOMPARE(TFont::MapFaceName(name), family);
-    QCOMPARE(QFontInfo(font.ToQFont()).family(), family);
+    const QFont q = font.ToQFont();
+    QCOMPARE(QFontInfo(q).family(), family);
+    QCOMPARE(pixels(q), -height);
+    // The text keeps the height of the family's regular face.
+    QFont regular = q;
+    regular.setFamily(family);
+    regular.setPixelSize(-height);
+    regular.setStretch(QFont::Unstretched);
+    QCOMPARE(cellHeight(q), cellHeight(regular));
+    const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    const double classic = 0.52 * -height * letters.size();
+    const double drawn = QFontMetricsF(q).horizontalAdvance(letters);
+    if (narrow) {
+        // The regular face would need more room than the classic one; what
+        // is drawn needs no more than the narrow face.
+        QFont narrowFace = regular;
+        narrowFace.setFamily(family + QStringLiteral(" Narrow"));
+        QCOMPARE(QFontInfo(narrowFace).family(), family + QStringLiteral(" Narrow"));
+        QVERIFY(QFontMetricsF(regular).horizontalAdvance(letters) > classic);
+        QVERIFY(drawn <= classic);
+        QVERIFY(drawn <= QFontMetricsF(narrowFace).horizontalAdvance(letters) + 0.5);
+    } else {
+        QCOMPARE(drawn, QFontMetricsF(regular).horizontalAdvance(letters));
+    }
 }
 
 void TstGraphics::fontSizeAndHeight()
@@ -120,11 +174,11 @@ void TstGraphics::fontSizeAndHeight()
     QCOMPARE(font.Height(), -16);
     font.SetHeight(-12);
     QCOMPARE(font.Size(), 9);
-    QCOMPARE(font.ToQFont().pixelSize(), 12);
+    QCOMPARE(pixels(font.ToQFont()), 12);
     // A positive height is the cell height, a bit more than the character height.
     font.SetHeight(16);
-    QVERIFY(font.ToQFont().pixelSize() < 16);
-    QVERIFY(font.ToQFont().pixelSize() >= 13);
+    QVERIFY(pixels(font.ToQFont()) < 16);
+    QVERIFY(pixels(font.ToQFont()) >= 13);
     font.SetStyle(TFontStyles(fsBold | fsUnderline));
     QVERIFY(font.ToQFont().bold());
     QVERIFY(font.ToQFont().underline());
