@@ -26,6 +26,13 @@ void TestQvHost::hostReport()
     QVERIFY(out.contains(QRegularExpression(QStringLiteral("\\n  0x00 +\\d+ qvpacotes\\n"))));
     QVERIFY(out.contains(QRegularExpression(QStringLiteral("\\n  0x10 +\\d+ qFuncoes\\n"))));
     QVERIFY(out.contains(QRegularExpression(QStringLiteral("\\n +\\d+ qFuncoes +\\(initialise/finalise\\)\\n"))));
+    // The about units: the form's unit before the component's, which puts TySobre on "vaxel".
+    QVERIFY(out.contains(QRegularExpression(QStringLiteral("\\n  0x10 +\\d+ yunitSobre\\n"))));
+    QVERIFY(out.contains(QRegularExpression(QStringLiteral("\\n  0x10 +\\d+ ySobre\\n"))));
+    QVERIFY(out.contains(QRegularExpression(QStringLiteral("\\n +\\d+ yunitSobre +\\(initialise/finalise\\)\\n"))));
+    QVERIFY(out.indexOf(QStringLiteral(" yunitSobre")) < out.indexOf(QStringLiteral(" ySobre")));
+    QVERIFY(out.contains(QStringLiteral("Register: ySobre\n")));
+    QVERIFY(out.contains(QStringLiteral("\n  vaxel: TySobre\n")));
     // The unit table lists as many rows as it announces.
     const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Unit table: (\\d+) entries\\n((?:  .*\\n)*)")).match(out);
     QVERIFY(m.hasMatch());
