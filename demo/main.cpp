@@ -1,0 +1,233 @@
+// qvdemo: a typical application built on qvuteis. It sets up the Brazilian
+// conventions and the database environment, creates a sample company
+// register when the data folder has none, lets the user choose a company,
+// and opens a main window whose menu follows the user's access level.
+//
+// With no display (or with --screens) it walks through every form
+// offscreen, writes a PNG of each and exits.
+#include "Database.h"
+#include "DemoData.h"
+#include "Exceptions.h"
+#include "FrmClientes.h"
+#include "FrmPrincipal.h"
+#include "PackageInfo.h"
+#include "ScreenWalk.h"
+#include "StdCtrls.h"
+#include "qFuncoes.h"
+#include "yunitSobre.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QStandardPaths>
+#include <QEventLoop>
+#include <QTimer>
+#include <cstdio>
+
+namespace {
+
+struct Options {
+    bool screens = false;
+    QString screensDir;
+    QString dataDir;
+    int nivel = demo::nivelGerente;
+};
+
+bool hasDisplay()
+{
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+bool argGiven(int argc, char **argv, const char *name)
+{
+    const QByteArray n(name);
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        if (a == n || a.startsWith(n + '='))
+            return true;
+    }
+    return false;
+}
+
+// The company chosen: code, name and folder.
+struct Empresa {
+    QString codigo;
+    QString nome;
+    QString pasta;
+};
+
+// GAP (wiring pending): the company list TfrmMostraEmpresa (unit qMostraEmpresa)
+// is not on main yet. It is to be created here, stored in frmMostraEmpresa,
+// pointed at dataDir, shown modally, and its FirmaAtual, NomeEmpresaAtual and
+// sdir returned when it closes with 1.
+bool escolheEmpresa(const QString &dataDir, Empresa *escolhida)
+{
+    Q_UNUSED(dataDir);
+    Q_UNUSED(escolhida);
+    return false;
+}
+
+void wait(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void print(const QString &text) { std::fprintf(stdout, "%s\n", text.toLocal8Bit().constData()); }
+
+int runWindows(demo::TfrmPrincipal *main, const Options &opt)
+{
+    main->OnTrocaEmpresa = [main, opt] {
+        Empresa e;
+        if (escolheEmpresa(opt.dataDir, &e))
+            main->MostraEmpresa(e.codigo, e.nome, e.pasta);
+    };
+    Empresa e;
+    if (escolheEmpresa(opt.dataDir, &e))
+        main->MostraEmpresa(e.codigo, e.nome, e.pasta);
+    vcl::Application()->Run();
+    return 0;
+}
+
+void answer(vcl::TForm *form, int result) { form->SetModalResult(result); }
+
+// Types into the focused edit of a modal form, then confirms it.
+void typeAndConfirm(vcl::TForm *form, const QString &text)
+{
+    if (auto *edit = qobject_cast<vcl::TEdit *>(vcl::Screen()->ActiveControl()))
+        edit->SetText(text);
+    form->SetModalResult(vcl::mrOk);
+}
+
+int runScreens(demo::TfrmPrincipal *main, const Options &opt)
+{
+    QDir().mkpath(opt.screensDir);
+    demo::ScreenWalk walk(opt.screensDir);
+    using Step = demo::ScreenWalk::Step;
+
+    Empresa e;
+    if (escolheEmpresa(opt.dataDir, &e))
+        main->MostraEmpresa(e.codigo, e.nome, e.pasta);
+
+    main->Show();
+    main->AplicaNivel(demo::nivelOperador);
+    wait(50);
+    walk.Save(main, QStringLiteral("02_principal_operador"));
+    main->AplicaNivel(demo::nivelAdministrador);
+    walk.Save(main, QStringLiteral("03_principal_administrador"));
+    main->AplicaNivel(opt.nivel);
+
+    if (!main->PastaEmpresa().isEmpty()) {
+        demo::TfrmClientes clientes(vcl::Application(), main->PastaEmpresa());
+        clientes.edtCodigo->SetText(QStringLiteral("15"));
+        clientes.edtNome->SetText(QStringLiteral("Maria da Conceição Gonçalves"));
+        clientes.Show();
+        wait(50);
+        walk.Save(&clientes, QStringLiteral("04_clientes"));
+        clientes.edtNome->SetText(QString());
+        // The check of a missing name, answered without storing anything.
+        walk.Run([&] { clientes.Grava(); },
+                 {Step{QStringLiteral("05_clientes_aviso"), [](vcl::TForm *f) { answer(f, vcl::mrOk); }}});
+        clientes.Close();
+    }
+
+    walk.Run([&] { main->mnuMensagens->Click(); },
+             {Step{QStringLiteral("06_confirma"), [](vcl::TForm *f) { answer(f, vcl::mrYes); }},
+              Step{QStringLiteral("07_informacao"), [](vcl::TForm *f) { answer(f, vcl::mrOk); }},
+              Step{QStringLiteral("08_relatorio"), [](vcl::TForm *f) { answer(f, vcl::mrYes); }},
+              Step{QStringLiteral("09_consulta"),
+                   [](vcl::TForm *f) { typeAndConfirm(f, QStringLiteral("João")); }},
+              Step{QStringLiteral("10_mensagem"), [](vcl::TForm *f) { answer(f, vcl::mrOk); }}});
+    walk.Run([&] { main->mnuAvisoTempo->Click(); },
+             {Step{QStringLiteral("11_aviso_contagem"), [](vcl::TForm *f) { answer(f, vcl::mrOk); }, 2200}});
+    walk.Run([&] { main->mnuNivel->Click(); },
+             {Step{QStringLiteral("12_nivel_acesso"), [](vcl::TForm *f) { typeAndConfirm(f, QStringLiteral("3")); }}});
+    walk.Run([&] { main->mnuConfiguracoes->Click(); },
+             {Step{QStringLiteral("13_configuracoes"), [](vcl::TForm *f) { answer(f, vcl::mrOk); }}});
+    walk.Run([&] { main->mnuSobre->Click(); },
+             {Step{QStringLiteral("14_sobre"), [](vcl::TForm *f) { answer(f, vcl::mrOk); }}});
+    main->Hide();
+
+    for (const QString &err : walk.Errors())
+        std::fprintf(stderr, "qvdemo: %s\n", err.toLocal8Bit().constData());
+    print(QStringLiteral("qvdemo: %1 telas gravadas em %2")
+              .arg(walk.Written().size())
+              .arg(QDir(opt.screensDir).absolutePath()));
+    return walk.Errors().isEmpty() ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Without a display the forms are drawn offscreen and pictured.
+    const bool screensAsked = argGiven(argc, argv, "--screens") || argGiven(argc, argv, "--screens-dir");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && (screensAsked || !hasDisplay()))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("qvuteis"));
+    QCoreApplication::setApplicationName(QStringLiteral("qvdemo"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Demonstração da biblioteca qvuteis."));
+    parser.addHelpOption();
+    QCommandLineOption screensOpt(QStringLiteral("screens"),
+                                  QStringLiteral("Percorre todas as telas fora da tela e grava um PNG de cada."));
+    QCommandLineOption screensDirOpt(QStringLiteral("screens-dir"),
+                                     QStringLiteral("Pasta dos PNG (padrão: qvdemo-screens na pasta atual)."),
+                                     QStringLiteral("pasta"));
+    QCommandLineOption dataOpt(QStringLiteral("data"),
+                               QStringLiteral("Pasta de dados (padrão: a pasta de dados do usuário)."),
+                               QStringLiteral("pasta"));
+    QCommandLineOption nivelOpt(QStringLiteral("nivel"),
+                                QStringLiteral("Nível de acesso inicial: 1 Operador, 2 Gerente, 3 Administrador."),
+                                QStringLiteral("n"), QStringLiteral("2"));
+    parser.addOptions({screensOpt, screensDirOpt, dataOpt, nivelOpt});
+    parser.process(app);
+
+    Options opt;
+    const QString platform = QGuiApplication::platformName();
+    opt.screens = parser.isSet(screensOpt) || parser.isSet(screensDirOpt) || platform == QLatin1String("offscreen")
+                  || platform == QLatin1String("minimal");
+    opt.screensDir = parser.isSet(screensDirOpt) ? parser.value(screensDirOpt)
+                                                 : QDir::current().filePath(QStringLiteral("qvdemo-screens"));
+    opt.dataDir = parser.isSet(dataOpt)
+                      ? QDir(parser.value(dataOpt)).absolutePath()
+                      : QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/dados");
+    bool ok = false;
+    opt.nivel = parser.value(nivelOpt).toInt(&ok);
+    if (!ok || opt.nivel < demo::nivelOperador || opt.nivel > demo::nivelAdministrador) {
+        std::fprintf(stderr, "qvdemo: --nivel must be 1, 2 or 3\n");
+        return 2;
+    }
+
+    Initialize();
+    int rc = 0;
+    try {
+        qFuncoes::ConfiguraAmbiente();
+        vcl::Application()->SetTitle(QStringLiteral("qvdemo"));
+        if (demo::CriaDadosExemplo(opt.dataDir))
+            print(QStringLiteral("qvdemo: empresas de exemplo criadas em %1").arg(opt.dataDir));
+        else
+            print(QStringLiteral("qvdemo: pasta de dados %1").arg(opt.dataDir));
+        db::TDatabase banco;
+        banco.SetDatabaseName(QStringLiteral("DEMO"));
+        const QString privado = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+        qFuncoes::Inicializa(opt.dataDir, privado, &banco, QString(), nullptr);
+
+        demo::TfrmPrincipal *main = nullptr;
+        vcl::Application()->CreateForm(main);
+        main->PastaDados = opt.dataDir;
+        main->AplicaNivel(opt.nivel);
+        rc = opt.screens ? runScreens(main, opt) : runWindows(main, opt);
+        qFuncoes::FechaTabelasFormulario(main);
+        qFuncoes::FechaTabelasSistema(&banco);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "qvdemo: %s\n", e.what());
+        rc = 1;
+    }
+    Finalize();
+    return rc;
+}
