@@ -36,7 +36,8 @@ void ScreenWalk::poll()
     QWidget *w = QApplication::activeModalWidget();
     if (!w)
         return;
-    if (m_seen.contains(w)) {
+    m_seen.removeAll(QPointer<QWidget>());
+    if (m_seen.contains(QPointer<QWidget>(w))) {
         // An answered form that stays open too long is closed, so the walk cannot hang.
         if (w == m_last && m_since.elapsed() > 10000) {
             if (auto *stuck = qobject_cast<vcl::TForm *>(vcl::TControl::FromWidget(w))) {
@@ -50,7 +51,7 @@ void ScreenWalk::poll()
     auto *form = qobject_cast<vcl::TForm *>(vcl::TControl::FromWidget(w));
     if (!form || !form->Modal())
         return;
-    m_seen << w;
+    m_seen << QPointer<QWidget>(w);
     if (m_steps.isEmpty()) {
         m_errors << QStringLiteral("unexpected window \"%1\"").arg(form->Caption());
         form->SetModalResult(vcl::mrCancel);

@@ -4,7 +4,9 @@
 #include "Forms.h"
 
 #include <QElapsedTimer>
+#include <QWidget>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -42,9 +44,10 @@ private:
     QStringList m_written;
     QStringList m_errors;
     QList<Step> m_steps;
-    QList<QWidget *> m_seen;
+    // Guarded: a freed form's address can come back for the next one.
+    QList<QPointer<QWidget>> m_seen;
     QTimer m_timer;
-    QWidget *m_last = nullptr;
+    QPointer<QWidget> m_last;
     QElapsedTimer m_since;
     bool m_busy = false;
 };
