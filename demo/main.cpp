@@ -21,6 +21,9 @@
 #include <QDir>
 #include <QStandardPaths>
 #include <QEventLoop>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
 #include <QTimer>
 #include <cstdio>
 
@@ -90,6 +93,24 @@ int runWindows(demo::TfrmPrincipal *main, const Options &opt)
     return 0;
 }
 
+// The main window with one of its menus dropped down.
+QImage menuPicture(vcl::TForm *form, vcl::TMenuItem *top)
+{
+    QImage image = form->GrabWindow();
+    auto *bar = form->Handle()->findChild<QMenuBar *>();
+    QMenu *menu = top->Action()->menu();
+    if (!bar || !menu)
+        return image;
+    menu->ensurePolished();
+    menu->adjustSize();
+    const QPixmap drop = menu->grab();
+    const int border = form->FrameWidth() / 2;
+    const QRect title = bar->actionGeometry(top->Action());
+    QPainter p(&image);
+    p.drawPixmap(border + title.left(), border + vcl::TForm::CaptionHeight + form->MenuHeight(), drop);
+    return image;
+}
+
 void answer(vcl::TForm *form, int result) { form->SetModalResult(result); }
 
 // Types into the focused edit of a modal form, then confirms it.
@@ -114,8 +135,10 @@ int runScreens(demo::TfrmPrincipal *main, const Options &opt)
     main->AplicaNivel(demo::nivelOperador);
     wait(50);
     walk.Save(main, QStringLiteral("02_principal_operador"));
+    walk.Save(menuPicture(main, main->mnuUtilitarios), QStringLiteral("02_principal_operador_menu"));
     main->AplicaNivel(demo::nivelAdministrador);
     walk.Save(main, QStringLiteral("03_principal_administrador"));
+    walk.Save(menuPicture(main, main->mnuUtilitarios), QStringLiteral("03_principal_administrador_menu"));
     main->AplicaNivel(opt.nivel);
 
     if (!main->PastaEmpresa().isEmpty()) {

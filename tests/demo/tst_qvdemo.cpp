@@ -52,7 +52,8 @@ QProcessEnvironment noDisplay(const QString &home)
 
 // The pictures every walk writes.
 const QStringList kScreens = {
-    QStringLiteral("02_principal_operador"), QStringLiteral("03_principal_administrador"),
+    QStringLiteral("02_principal_operador"), QStringLiteral("02_principal_operador_menu"),
+    QStringLiteral("03_principal_administrador"), QStringLiteral("03_principal_administrador_menu"),
     QStringLiteral("06_confirma"),           QStringLiteral("07_informacao"),
     QStringLiteral("08_relatorio"),          QStringLiteral("09_consulta"),
     QStringLiteral("10_mensagem"),           QStringLiteral("11_aviso_contagem"),
