@@ -2,6 +2,8 @@
 // character-set conversion and password scrambling.
 #include "qFuncoes.h"
 
+#include "DocumentCheck.h"
+
 #include "MessageBox.h"
 #include "PackageInfo.h"
 
@@ -71,6 +73,86 @@ void BM_ValidaCEI(benchmark::State &state)
         benchmark::DoNotOptimize(ValidaCEI(s));
 }
 BENCHMARK(BM_ValidaCEI);
+
+// The allocation-free checks under the validators, and a tight hand-written
+// loop doing the same CPF work as the reference.
+void BM_CheckCPF(benchmark::State &state)
+{
+    const std::string_view s = "12345678909";
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(s.data());
+        benchmark::DoNotOptimize(rtl::CheckCPF(s));
+    }
+}
+BENCHMARK(BM_CheckCPF);
+
+void BM_CheckCNPJ(benchmark::State &state)
+{
+    const std::string_view s = "11222333000181";
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(s.data());
+        benchmark::DoNotOptimize(rtl::CheckCNPJ(s));
+    }
+}
+BENCHMARK(BM_CheckCNPJ);
+
+void BM_CheckCNPJAlnum(benchmark::State &state)
+{
+    const std::string_view s = "12ABC34501DE35";
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(s.data());
+        benchmark::DoNotOptimize(rtl::CheckCNPJAlnum(s));
+    }
+}
+BENCHMARK(BM_CheckCNPJAlnum);
+
+void BM_ParseAndCheckMaskedCPF(benchmark::State &state)
+{
+    const std::string_view s = " 123.456.789-09\r";
+    char bare[14];
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(s.data());
+        const rtl::DocText t = rtl::ParseDocText(s, bare);
+        benchmark::DoNotOptimize(rtl::CheckCPF(std::string_view(bare, size_t(t.size))));
+    }
+}
+BENCHMARK(BM_ParseAndCheckMaskedCPF);
+
+bool referenceCpf(const char *d)
+{
+    int s1 = 0, s2 = 0;
+    for (int i = 0; i < 9; ++i) {
+        const int v = d[i] - '0';
+        if (unsigned(v) > 9)
+            return false;
+        s1 += v * (10 - i);
+        s2 += v * (11 - i);
+    }
+    int c1 = s1 % 11;
+    c1 = c1 < 2 ? 0 : 11 - c1;
+    s2 += c1 * 2;
+    int c2 = s2 % 11;
+    c2 = c2 < 2 ? 0 : 11 - c2;
+    return d[9] - '0' == c1 && d[10] - '0' == c2;
+}
+
+void BM_reference_cpf(benchmark::State &state)
+{
+    const char *s = "12345678909";
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(s);
+        benchmark::DoNotOptimize(referenceCpf(s));
+    }
+}
+BENCHMARK(BM_reference_cpf);
+
+void BM_FormataCPFCNPJ(benchmark::State &state)
+{
+    const QString s = QStringLiteral("11222333000181");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(FormataCPFCNPJ(s));
+}
+BENCHMARK(BM_FormataCPFCNPJ);
 
 void BM_padl(benchmark::State &state)
 {

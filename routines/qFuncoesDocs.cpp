@@ -2,9 +2,12 @@
 #include "qFuncoes.h"
 #include "qFuncoes_p.h"
 
+#include "DocumentCheck.h"
 #include "Exceptions.h"
 #include "MessageBox.h"
 #include "Strings.h"
+
+#include <algorithm>
 
 namespace qFuncoes {
 
@@ -21,14 +24,18 @@ int mod11Digit(int sum)
     return r < 2 ? 0 : 11 - r;
 }
 
-// The digits at the given 1-based positions, joined.
-QString pick(const QString &s, std::initializer_list<std::pair<int, int>> runs)
+// Replaces s with its characters at the given 1-based runs, joined. Works in
+// place: an unshared string keeps its buffer.
+template <std::size_t N> void stripRuns(QString &s, const std::pair<int, int> (&runs)[N])
 {
-    QString r;
-    r.reserve(14);
+    char16_t buf[18];
+    int n = 0;
+    const int len = int(s.size());
     for (const auto &[start, count] : runs)
-        r += rtl::Copy(s, start, count);
-    return r;
+        for (int i = start; i < start + count && i <= len; ++i)
+            buf[n++] = s[i - 1].unicode();
+    s.resize(n);
+    std::copy(buf, buf + n, reinterpret_cast<char16_t *>(s.data()));
 }
 
 // Digit value of the character at 1-based position `pos`; -1 when missing or no digit.
@@ -50,17 +57,6 @@ int convertDigit(const QString &s, int pos)
     return d;
 }
 
-// All `count` characters are digits; their values go to `digits`.
-bool allDigits(const QString &s, int count, int *digits)
-{
-    for (int i = 0; i < count; ++i) {
-        digits[i] = digitAt(s, i + 1);
-        if (digits[i] < 0)
-            return false;
-    }
-    return true;
-}
-
 void showError(const QString &text) { vcl::MessageBox(text, kCaption, vcl::MB_OK | vcl::MB_ICONERROR); }
 
 const QString kCpfMask = QStringLiteral("   .   .   -");
@@ -71,58 +67,39 @@ const QString kEstados = QStringLiteral("SPMGRJRSSCPRESDFMTMSGOTOBASEALPBPEMARNC
 
 bool vercpf(QString &S)
 {
-    if (rtl::Copy(S, 1, 3) == QLatin1String("   ") && S == kCpfMask)
+    if (S.size() == 12 && S == kCpfMask)
         return false;
-    S = pick(S, {{1, 3}, {5, 3}, {9, 3}, {13, 2}});
-    int d[11];
-    if (!allDigits(S, 9, d)) {
-        showError(QStringLiteral("Este C.P.F. esta errado !"));
-        return false;
-    }
-    int sum = 0;
-    for (int i = 0; i < 9; ++i)
-        sum += d[i] * (10 - i);
-    d[9] = mod11Digit(sum);
-    sum = 0;
-    for (int i = 0; i < 10; ++i)
-        sum += d[i] * (11 - i);
-    d[10] = mod11Digit(sum);
-    bool ok = S.size() == 11;
-    for (int i = 0; ok && i < 11; ++i)
-        ok = S[i].unicode() == u'0' + d[i];
-    if (!ok)
-        showError(QStringLiteral("Este C.P.F. esta errado !"));
-    return ok;
+    static constexpr std::pair<int, int> runs[] = {{1, 3}, {5, 3}, {9, 3}, {13, 2}};
+    stripRuns(S, runs);
+    if (rtl::CheckCPF(QStringView(S)).ok())
+        return true;
+    showError(QStringLiteral("Este C.P.F. esta errado !"));
+    return false;
 }
 
 bool VERCGC(QString &S)
 {
-    if (rtl::Copy(S, 1, 2) == QLatin1String("  ") && S == kCnpjMask)
+    if (S.size() == 16 && S == kCnpjMask)
         return false;
-    S = pick(S, {{1, 2}, {4, 3}, {8, 3}, {12, 4}, {17, 2}});
-    int d[14];
-    // A half-typed value is no number: false without a message.
-    if (!allDigits(S, 14, d) || S.size() != 14)
-        return false;
-    static const int w1[12] = {5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
-    static const int w2[13] = {6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
-    int sum = 0;
-    for (int i = 0; i < 12; ++i)
-        sum += d[i] * w1[i];
-    const int c1 = mod11Digit(sum);
-    sum = 0;
-    for (int i = 0; i < 12; ++i)
-        sum += d[i] * w2[i];
-    sum += c1 * w2[12];
-    const int c2 = mod11Digit(sum);
-    if (d[12] == c1 && d[13] == c2)
+    static constexpr std::pair<int, int> runs[] = {{1, 2}, {4, 3}, {8, 3}, {12, 4}, {17, 2}};
+    stripRuns(S, runs);
+    const rtl::DocCheck c = rtl::CheckCNPJ(QStringView(S));
+    if (c.ok())
         return true;
-    showError(QStringLiteral("Este C.G.C. esta errado!"));
+    // A half-typed value is no number: false without a message.
+    if (c.error == rtl::DocError::CheckDigits)
+        showError(QStringLiteral("Este C.G.C. esta errado!"));
     return false;
 }
 
 bool VPIS(const QString &S)
 {
+    if (S.size() >= 11) {
+        const rtl::DocCheck c = rtl::CheckPIS(QStringView(S).left(11));
+        if (c.error == rtl::DocError::None || c.error == rtl::DocError::CheckDigits)
+            return c.ok();
+    }
+    // Not eleven digits: the integer conversion's error, for the first bad character.
     const int expected = convertDigit(S, 11);
     static const int w[10] = {3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
     int sum = 0;
@@ -136,25 +113,21 @@ bool VPIS(const QString &S)
 
 bool ValidaCEI(const QString &S)
 {
-    const QString t = AllTrim(S);
+    QStringView t(S);
+    while (!t.isEmpty() && t.front().unicode() <= 32)
+        t = t.mid(1);
+    while (!t.isEmpty() && t.back().unicode() <= 32)
+        t.chop(1);
     if (t.size() != 12)
         return false;
-    int d[12];
-    for (int i = 0; i < 12; ++i)
-        d[i] = convertDigit(t, i + 1);
-    if (d[10] >= 1 && d[10] <= 5)
-        return false;
-    if (d[0] + d[1] == 0)
-        return false;
-    static const int w[11] = {7, 4, 1, 8, 5, 2, 1, 6, 3, 7, 4};
-    int sum = 0;
-    for (int i = 0; i < 11; ++i)
-        sum += d[i] * w[i];
-    const int t2 = sum % 10 + (sum % 100) / 10;
-    int c = 10 - t2 % 10;
-    if (c == 10)
-        c = 0;
-    return c == d[11];
+    const rtl::DocCheck c = rtl::CheckCEI(t);
+    if (c.error == rtl::DocError::Character) {
+        // The integer conversion's error, for the first bad character.
+        const QString copy = t.toString();
+        for (int i = 1; i <= 12; ++i)
+            convertDigit(copy, i);
+    }
+    return c.ok();
 }
 
 bool VESTADO(const QString &S)
@@ -171,11 +144,27 @@ QString FormataCPFCNPJ(const QString &S)
 {
     if (S.isEmpty())
         return QString();
-    if (S.size() == 11)
-        return rtl::Copy(S, 1, 3) + QLatin1Char('.') + rtl::Copy(S, 4, 3) + QLatin1Char('.') + rtl::Copy(S, 7, 3) +
-               QLatin1Char('-') + rtl::Copy(S, 10, 2);
-    return rtl::Copy(S, 1, 2) + QLatin1Char('.') + rtl::Copy(S, 3, 3) + QLatin1Char('.') + rtl::Copy(S, 6, 3) +
-           QLatin1Char('/') + rtl::Copy(S, 9, 4) + QLatin1Char('-') + rtl::Copy(S, 13, 2);
+    // Runs of S between the punctuation; runs past the end are empty, the
+    // punctuation stays.
+    static constexpr int cpfRuns[] = {3, 3, 3, 2};
+    static constexpr char16_t cpfMarks[] = {u'.', u'.', u'-'};
+    static constexpr int cnpjRuns[] = {2, 3, 3, 4, 2};
+    static constexpr char16_t cnpjMarks[] = {u'.', u'.', u'/', u'-'};
+    const bool cpf = S.size() == 11;
+    const int *runs = cpf ? cpfRuns : cnpjRuns;
+    const char16_t *marks = cpf ? cpfMarks : cnpjMarks;
+    const int nRuns = cpf ? 4 : 5;
+    char16_t buf[24];
+    int n = 0, from = 0;
+    const int len = int(S.size());
+    const QChar *src = S.constData();
+    for (int r = 0; r < nRuns; ++r) {
+        for (int i = 0; i < runs[r] && from < len; ++i)
+            buf[n++] = src[from++].unicode();
+        if (r < nRuns - 1)
+            buf[n++] = marks[r];
+    }
+    return QString(reinterpret_cast<const QChar *>(buf), n);
 }
 
 } // namespace qFuncoes

@@ -77,6 +77,38 @@ const CodePage &CodePage::Get(int number)
     return *page;
 }
 
+const ByteTranslation &ByteTranslation::Get(int from, int to)
+{
+    static QMutex mutex;
+    static QHash<QPair<int, int>, std::shared_ptr<ByteTranslation>> tables;
+    const CodePage &src = CodePage::Get(from);
+    const CodePage &dst = CodePage::Get(to);
+    QMutexLocker lock(&mutex);
+    const QPair<int, int> key(from, to);
+    auto it = tables.find(key);
+    if (it != tables.end())
+        return **it;
+    auto t = std::make_shared<ByteTranslation>();
+    for (int b = 0; b < 256; ++b) {
+        const QChar c = src.ToChar(uint8_t(b));
+        t->mapped[b] = dst.CanEncode(c);
+        t->to[b] = dst.ToByte(c);
+    }
+    tables.insert(key, t);
+    return *t;
+}
+
+size_t ByteTranslation::Apply(const uint8_t *in, uint8_t *out, size_t n) const noexcept
+{
+    size_t missing = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const uint8_t b = in[i];
+        missing += !mapped[b];
+        out[i] = to[b];
+    }
+    return missing;
+}
+
 namespace {
 std::atomic<const CodePage *> g_ansi{nullptr};
 std::atomic<const CodePage *> g_oem{nullptr};

@@ -31,6 +31,18 @@ private:
     uint16_t m_fromUnicode[65536]; // 0xFFFF: not in the page
 };
 
+/// Byte-for-byte translation from one code page to another, built once per
+/// pair: `to[b]` is the byte of the same character in the target page ('?'
+/// where it has none, and then `mapped[b]` is false).
+struct QVUTEIS_EXPORT ByteTranslation {
+    uint8_t to[256];
+    bool mapped[256];
+    static const ByteTranslation &Get(int from, int to);
+    /// Translates n bytes from `in` to `out` (they may be the same buffer);
+    /// gives the number of bytes without an equivalent.
+    size_t Apply(const uint8_t *in, uint8_t *out, size_t n) const noexcept;
+};
+
 QVUTEIS_EXPORT int AnsiCodePage();
 QVUTEIS_EXPORT void SetAnsiCodePage(int number);
 QVUTEIS_EXPORT int OemCodePage();

@@ -53,35 +53,59 @@ int runConvert(const QStringList &args)
         PrintError(QStringLiteral("%1 and %2 are the same file; write the result to another file").arg(in, out));
         return ExitUsage;
     }
-    QByteArray data;
-    if (!ReadInput(in, data))
+    QFile input(in);
+    if (!input.open(QIODevice::ReadOnly)) {
+        PrintError(QStringLiteral("cannot read %1: %2").arg(in, input.errorString()));
         return ExitUsage;
-
+    }
     const bool toOem = direction == QLatin1String("--to-oem");
-    const rtl::CodePage &from = rtl::CodePage::Get(toOem ? 1252 : 850);
-    const rtl::CodePage &to = rtl::CodePage::Get(toOem ? 850 : 1252);
-    QByteArray result(data.size(), Qt::Uninitialized);
-    qsizetype missing = 0;
-    for (qsizetype i = 0; i < data.size(); ++i) {
-        const QChar c = from.ToChar(uint8_t(data[i]));
-        if (!to.CanEncode(c)) {
-            if (!lossy) {
+    const int fromPage = toOem ? 1252 : 850;
+    const int toPage = toOem ? 850 : 1252;
+    const rtl::ByteTranslation &table = rtl::ByteTranslation::Get(fromPage, toPage);
+
+    // Large blocks through the byte table; the result is committed only when
+    // the whole input went through, so a refused byte leaves no output file.
+    QSaveFile file(out);
+    if (!file.open(QIODevice::WriteOnly)) {
+        PrintError(QStringLiteral("cannot write %1: %2").arg(out, file.errorString()));
+        return ExitUsage;
+    }
+    constexpr qint64 kBlock = 1 << 20;
+    QByteArray block(kBlock, Qt::Uninitialized);
+    qint64 offset = 0;
+    size_t missing = 0;
+    for (;;) {
+        const qint64 n = input.read(block.data(), kBlock);
+        if (n < 0) {
+            PrintError(QStringLiteral("cannot read %1: %2").arg(in, input.errorString()));
+            file.cancelWriting();
+            return ExitUsage;
+        }
+        if (n == 0)
+            break;
+        auto *bytes = reinterpret_cast<uint8_t *>(block.data());
+        if (!lossy) {
+            for (qint64 i = 0; i < n; ++i) {
+                if (table.mapped[bytes[i]])
+                    continue;
+                const QChar c = rtl::CodePage::Get(fromPage).ToChar(bytes[i]);
                 PrintError(QStringLiteral("%1: byte %2 hex at offset %3 (U+%4) has no equivalent in code page %5; "
                                           "nothing written (--lossy writes '?' instead)")
                                .arg(in)
-                               .arg(uint8_t(data[i]), 2, 16, QLatin1Char('0'))
-                               .arg(i)
+                               .arg(bytes[i], 2, 16, QLatin1Char('0'))
+                               .arg(offset + i)
                                .arg(c.unicode(), 4, 16, QLatin1Char('0'))
-                               .arg(to.Number()));
+                               .arg(toPage));
+                file.cancelWriting();
                 return ExitFailed;
             }
-            ++missing;
         }
-        result[i] = char(to.ToByte(c));
+        missing += table.Apply(bytes, bytes, size_t(n));
+        if (file.write(block.constData(), n) != n)
+            break;
+        offset += n;
     }
-
-    QSaveFile file(out);
-    if (!file.open(QIODevice::WriteOnly) || file.write(result) != result.size() || !file.commit()) {
+    if (!file.commit()) {
         PrintError(QStringLiteral("cannot write %1: %2").arg(out, file.errorString()));
         return ExitUsage;
     }

@@ -15,6 +15,8 @@ private slots:
     void encodeDecode();
     void processCodePages();
     void unknownCodePage();
+    void byteTranslation_data();
+    void byteTranslation();
 };
 
 void TestRtlCodePages::everyByteAgainstIconv_data()
@@ -74,6 +76,54 @@ void TestRtlCodePages::encodeDecode()
     QVERIFY(!ansi.CanEncode(QChar(0x03A9)));
     QCOMPARE(oem.Encode(QStringLiteral("ç€")), QByteArray("\x87?"));
     QCOMPARE(ansi.Decode(QByteArray()), QString());
+}
+
+void TestRtlCodePages::byteTranslation_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::newRow("1252 to 850") << 1252 << 850;
+    QTest::newRow("850 to 1252") << 850 << 1252;
+}
+
+void TestRtlCodePages::byteTranslation()
+{
+    // Every byte through the table, against iconv's translation of the whole
+    // range; bytes iconv refuses are the ones the table marks unmapped.
+    QFETCH(int, from);
+    QFETCH(int, to);
+    const ByteTranslation &t = ByteTranslation::Get(from, to);
+    QCOMPARE(&t, &ByteTranslation::Get(from, to));
+    int unmapped = 0;
+    for (int b = 0; b < 256; ++b) {
+        QProcess iconv;
+        iconv.start(QStringLiteral("iconv"), {QStringLiteral("-f"), QStringLiteral("CP%1").arg(from),
+                                              QStringLiteral("-t"), QStringLiteral("CP%1").arg(to)});
+        QVERIFY2(iconv.waitForStarted(), "iconv is missing (Debian package libc-bin)");
+        iconv.write(QByteArray(1, char(b)));
+        iconv.closeWriteChannel();
+        QVERIFY(iconv.waitForFinished(10000));
+        const QByteArray theirs = iconv.readAllStandardOutput();
+        const CodePage &src = CodePage::Get(from);
+        // Undefined bytes of the source page decode to C1 controls here, which
+        // iconv refuses; compare only characters both sides define.
+        if (iconv.exitCode() == 0 && theirs.size() == 1) {
+            QVERIFY2(t.mapped[b], qPrintable(QStringLiteral("byte %1").arg(b)));
+            QCOMPARE(int(t.to[b]), int(uint8_t(theirs[0])));
+        } else if (src.ToChar(uint8_t(b)).unicode() >= 0x80 && src.ToChar(uint8_t(b)).unicode() != b) {
+            QVERIFY2(!t.mapped[b], qPrintable(QStringLiteral("byte %1").arg(b)));
+            QCOMPARE(int(t.to[b]), int('?'));
+        }
+        unmapped += !t.mapped[b];
+    }
+    QVERIFY(unmapped > 0);
+    // Apply, in place, counts what it could not translate.
+    uint8_t buf[256];
+    for (int b = 0; b < 256; ++b)
+        buf[b] = uint8_t(b);
+    QCOMPARE(t.Apply(buf, buf, 256), size_t(unmapped));
+    for (int b = 0; b < 256; ++b)
+        QCOMPARE(buf[b], t.to[b]);
 }
 
 void TestRtlCodePages::processCodePages()
