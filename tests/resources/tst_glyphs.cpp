@@ -117,7 +117,9 @@ private slots:
     void everyBitmapIsKnown()
     {
         const QStringList names = PackageResourceNames(QStringLiteral("bitmaps"), QStringLiteral(".bmp"));
-        QCOMPARE(names.size(), presetKeys.size() * 2 + 4);
+        // Two glyphs per preset, the check box pictures and the about box's logo.
+        QCOMPARE(names.size(), presetKeys.size() * 2 + 5);
+        QVERIFY(names.contains(QStringLiteral("LOGOSOBRE")));
         QVERIFY(PackageResourcePath(QStringLiteral("bitmaps"), QStringLiteral("qNoSuchGlyph"), QStringLiteral(".bmp")).isEmpty());
     }
 
