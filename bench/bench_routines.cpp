@@ -3,6 +3,8 @@
 #include "qFuncoes.h"
 
 #include "DocumentCheck.h"
+#include "qFuncoesExtras.h"
+#include "qFuncoesIE.h"
 
 #include "MessageBox.h"
 #include "PackageInfo.h"
@@ -145,6 +147,33 @@ void BM_reference_cpf(benchmark::State &state)
     }
 }
 BENCHMARK(BM_reference_cpf);
+
+void BM_ValidaCNPJ_alnum(benchmark::State &state)
+{
+    const QString s = QStringLiteral("12.ABC.345/01DE-35");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ValidaCNPJ(s));
+}
+BENCHMARK(BM_ValidaCNPJ_alnum);
+
+void BM_ValidaIE(benchmark::State &state)
+{
+    // A state with one form (SP, two check digits) and one with four (BA).
+    const QString sp = QStringLiteral("110.042.490.114");
+    const QString ba = QStringLiteral("1000003-06");
+    const QString uf = state.range(0) ? QStringLiteral("BA") : QStringLiteral("SP");
+    const QString &n = state.range(0) ? ba : sp;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ValidaIE(n, uf));
+}
+BENCHMARK(BM_ValidaIE)->Arg(0)->Arg(1);
+
+void BM_ValorExtenso(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ValorExtensoCentavos(123456789));
+}
+BENCHMARK(BM_ValorExtenso);
 
 void BM_FormataCPFCNPJ(benchmark::State &state)
 {

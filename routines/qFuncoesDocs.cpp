@@ -31,9 +31,10 @@ template <std::size_t N> void stripRuns(QString &s, const std::pair<int, int> (&
     char16_t buf[18];
     int n = 0;
     const int len = int(s.size());
+    const QChar *src = s.constData();
     for (const auto &[start, count] : runs)
         for (int i = start; i < start + count && i <= len; ++i)
-            buf[n++] = s[i - 1].unicode();
+            buf[n++] = src[i - 1].unicode();
     s.resize(n);
     std::copy(buf, buf + n, reinterpret_cast<char16_t *>(s.data()));
 }

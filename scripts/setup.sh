@@ -16,3 +16,16 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+# Validators written by others, for the cross-checks (tests/npm/package.json).
+if ! command -v npm >/dev/null 2>&1; then
+  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends nodejs npm
+fi
+npm_dir="$(cd "$(dirname "$0")/.." && pwd)/tests/npm"
+if [ ! -d "$npm_dir/node_modules/extenso" ] || [ ! -d "$npm_dir/node_modules/br-validations" ] ||
+   [ ! -d "$npm_dir/node_modules/cpf-cnpj-validator" ] || [ ! -d "$npm_dir/node_modules/@brazilian-utils/brazilian-utils" ]; then
+  echo "Installing the npm packages of tests/npm"
+  (cd "$npm_dir" && npm install --silent --no-audit --no-fund --no-package-lock)
+fi
