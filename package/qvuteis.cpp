@@ -61,8 +61,10 @@ void unitFinal(UnitRecord *u)
 
 const char *const kMainUnit = "qvuteis";
 // Exported classes of the own units this library holds.
-const char *const kTypes[] = {"TqBitBtn", "TqBitBtn2", "TfrmShowMessage", "TFrmImputBox", "TfrmqMessageTime",
-                             "TySobre", "TfrmSobre"};
+const char *const kTypes[] = {"TqBitBtn",         "TqBitBtn2",      "TfrmShowMessage", "TFrmImputBox",
+                              "TfrmqMessageTime", "TqExEdit",       "TqDateEdit",      "TfrmCalendario",
+                              "TfrmCadEmpresa",   "TfrmMostraEmpresa", "TySobre",
+                              "TfrmSobre"};
 
 void build()
 {

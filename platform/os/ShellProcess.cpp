@@ -402,8 +402,11 @@ ShellExecuteResult ShellExecute(const QString &verb, const QString &file, const 
     QString path = base.absoluteFilePath(localFile);
     if (!localFile.contains(u'/') && (localDir.isEmpty() || !QFileInfo::exists(path))) {
         const QString found = QStandardPaths::findExecutable(localFile);
+        const QString here = QDir::current().absoluteFilePath(localFile);
         if (!found.isEmpty())
             path = found;
+        else if (!localDir.isEmpty() && QFileInfo::exists(here))
+            path = here;
     }
 
     struct stat st;

@@ -1,9 +1,11 @@
 // Registers the layer's classes and named integer values for form
 // descriptions, where the description reader is part of the build.
 #include "Buttons.h"
+#include "Calendar.h"
 #include "Dialogs.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
+#include "Mask.h"
 #include "Menus.h"
 #include "StdCtrls.h"
 
@@ -21,6 +23,8 @@ const bool registered = [] {
             &vcl::TCustomControl::staticMetaObject, &vcl::TForm::staticMetaObject,
             &vcl::TMessageForm::staticMetaObject, &vcl::TLabel::staticMetaObject,
             &vcl::TStaticText::staticMetaObject, &vcl::TEdit::staticMetaObject, &vcl::TMemo::staticMetaObject,
+            &vcl::TCustomMaskEdit::staticMetaObject, &vcl::TMaskEdit::staticMetaObject,
+            &vcl::TCalendar::staticMetaObject,
             &vcl::TButton::staticMetaObject, &vcl::TCheckBox::staticMetaObject,
             &vcl::TRadioButton::staticMetaObject, &vcl::TPanel::staticMetaObject,
             &vcl::TImage::staticMetaObject, &vcl::TTimer::staticMetaObject,

@@ -73,6 +73,14 @@ private slots:
         QTest::newRow("qMessageTimeCancel") << "qMessageTimeCancel" << 18 << 19 << 8 << face;
         for (const char *n : {"CHECKED", "GRAYED", "UNCHECKED"})
             QTest::newRow(n) << QString::fromLatin1(n) << 19 << 14 << 4 << qRgb(128, 128, 0);
+        // The edit button, the date edit and the calendar form.
+        const QRgb silver = qRgb(192, 192, 192);
+        QTest::newRow("DOTS") << "DOTS" << 9 << 9 << 4 << silver;
+        QTest::newRow("QEditData") << "QEditData" << 14 << 14 << 4 << silver;
+        for (const char *n : {"qCalAnoAnterior", "qCalMesAnterior", "qCalMesProximo", "qCalAnoProximo"})
+            QTest::newRow(n) << QString::fromLatin1(n) << 16 << 16 << 4 << silver;
+        for (const char *n : {"qCalHoje", "qCalFechar"})
+            QTest::newRow(n) << QString::fromLatin1(n) << 32 << 16 << 4 << silver;
     }
 
     void headers()
@@ -117,8 +125,8 @@ private slots:
     void everyBitmapIsKnown()
     {
         const QStringList names = PackageResourceNames(QStringLiteral("bitmaps"), QStringLiteral(".bmp"));
-        // Two glyphs per preset, the check box pictures and the about box's logo.
-        QCOMPARE(names.size(), presetKeys.size() * 2 + 5);
+        // Two glyphs per preset, the check box pictures, the other controls' bitmaps and the about box's logo.
+        QCOMPARE(names.size(), presetKeys.size() * 2 + 4 + 8 + 1);
         QVERIFY(names.contains(QStringLiteral("LOGOSOBRE")));
         QVERIFY(PackageResourcePath(QStringLiteral("bitmaps"), QStringLiteral("qNoSuchGlyph"), QStringLiteral(".bmp")).isEmpty());
     }

@@ -79,17 +79,6 @@ bool ReadInput(const QString &file, QByteArray &data)
     return true;
 }
 
-QStringList SplitLines(const QByteArray &data)
-{
-    QStringList lines = QString::fromUtf8(data).split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    for (QString &l : lines)
-        if (l.endsWith(QLatin1Char('\r')))
-            l.chop(1);
-    return lines;
-}
-
 } // namespace qvutil
 
 int main(int argc, char **argv)

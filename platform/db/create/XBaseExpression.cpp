@@ -1,10 +1,15 @@
 #include "XBaseExpression_p.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace db::detail {
 
 namespace {
+
+// Parentheses, function calls, signs and .NOT. nested deeper than this are
+// refused: the parser recurses once per level.
+constexpr int kMaxNesting = 200;
 
 enum class Tok { End, Number, String, Ident, Logical, Op, LParen, RParen, Comma };
 
@@ -126,6 +131,22 @@ private:
 
     bool isOp(const char *op) const { return m_tok.kind == Tok::Op && m_tok.text == QLatin1String(op); }
 
+    // One level of recursion, refused past kMaxNesting.
+    class Nest {
+    public:
+        explicit Nest(Parser &p) : m_p(p)
+        {
+            if (++m_p.m_nesting > kMaxNesting)
+                m_p.fail(QStringLiteral("expression nested too deeply"));
+        }
+        ~Nest() { --m_p.m_nesting; }
+        Nest(const Nest &) = delete;
+        Nest &operator=(const Nest &) = delete;
+
+    private:
+        Parser &m_p;
+    };
+
     void expect(Tok kind, const char *what)
     {
         if (m_tok.kind != kind)
@@ -151,6 +172,7 @@ private:
 
     XBaseExprType orExpr()
     {
+        const Nest nest(*this);
         XBaseExprType t = andExpr();
         while (isOp("OR")) {
             need(t, 'L', QStringLiteral(".OR."));
@@ -176,6 +198,7 @@ private:
     XBaseExprType notExpr()
     {
         if (isOp("NOT") || isOp("!")) {
+            const Nest nest(*this);
             next();
             need(notExpr(), 'L', QStringLiteral(".NOT."));
             return logical();
@@ -219,7 +242,7 @@ private:
             next();
             const XBaseExprType r = multiplicative();
             if (t.type == 'C' && r.type == 'C') {
-                t.length += r.length;
+                t.length = int(std::min<qint64>(qint64(t.length) + r.length, INT_MAX));
             } else if (t.type == 'N' && r.type == 'N') {
                 t.length = std::max(t.length, r.length);
                 t.decimals = std::max(t.decimals, r.decimals);
@@ -259,6 +282,7 @@ private:
     XBaseExprType unary()
     {
         if (isOp("-") || isOp("+")) {
+            const Nest nest(*this);
             next();
             XBaseExprType t = unary();
             need(t, 'N', QStringLiteral("A sign"));
@@ -445,6 +469,7 @@ private:
     const QList<XBaseField> &m_fields;
     int m_pos = 0;
     Token m_tok;
+    int m_nesting = 0;
 };
 
 } // namespace

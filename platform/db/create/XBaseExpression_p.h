@@ -2,6 +2,7 @@
 // Type and width of an xBase key or FOR expression over a table's fields,
 // as an index writer needs them (no evaluation).
 #include "DbTypes.h"
+#include "qvglobal.h"
 
 #include <QList>
 #include <QString>
@@ -25,6 +26,6 @@ struct XBaseExprType {
 /// Parses `expr` and returns its result type. Raises EDatabaseError naming
 /// the expression for a syntax error, an unknown field or function, a memo
 /// field, or operands of the wrong types.
-XBaseExprType AnalyzeXBaseExpression(const QString &expr, const QList<XBaseField> &fields);
+QVUTEIS_TEST_EXPORT XBaseExprType AnalyzeXBaseExpression(const QString &expr, const QList<XBaseField> &fields);
 
 } // namespace db::detail

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -50,6 +51,21 @@ const FnInfo kFunctions[] = {
 };
 
 constexpr int kMaxWidth = 64 * 1024;
+// Parentheses, function calls, signs and .NOT. nested deeper than this are
+// refused, and so is a tree of operators deeper than kMaxDepth: parsing,
+// evaluating and freeing recurse once per level.
+constexpr int kMaxNesting = 200;
+constexpr int kMaxDepth = 1024;
+
+// A number as an int in [lo, hi]; NaN gives lo.
+int clampInt(double v, int lo, int hi)
+{
+    if (!(v >= lo))
+        return lo;
+    if (v >= hi)
+        return hi;
+    return int(v);
+}
 
 // Byte-wise upper/lower case tables of a code page.
 struct CaseTables {
@@ -110,6 +126,7 @@ struct ExprNode {
     XValue constant;
     Fn fn = Fn::Upper;
     std::vector<std::shared_ptr<ExprNode>> args;
+    int depth = 1; // levels of the tree below and including this node
 };
 
 namespace {
@@ -247,6 +264,16 @@ bool wildcardMatch(QByteArray pattern, QByteArray text)
 
 XValue eval(const ExprNode &n, const Context &cx);
 
+// Julian day 1 (4713 BC) to 5373484 (31 Dec 9999); other day numbers (from
+// date arithmetic) are a runtime error.
+int dayNumber(double jd)
+{
+    const double day = std::floor(jd);
+    if (!(day >= 1 && day <= 5373484))
+        runtimeError(QStringLiteral("date out of range"));
+    return int(day);
+}
+
 double num(const ExprNode &n, const Context &cx) { return eval(n, cx).num; }
 
 XValue evalField(const ExprNode &n, const Context &cx)
@@ -290,8 +317,8 @@ XValue evalCall(const ExprNode &n, const Context &cx)
     }
     case Fn::Str: case Fn::StrZero: {
         const double v = num(*a[0], cx);
-        const int len = a.size() > 1 ? int(num(*a[1], cx)) : 10;
-        const int dec = a.size() > 2 ? int(num(*a[2], cx)) : 0;
+        const int len = a.size() > 1 ? clampInt(num(*a[1], cx), 1, 255) : 10;
+        const int dec = a.size() > 2 ? clampInt(num(*a[2], cx), 0, 255) : 0;
         QByteArray s = strOf(v, len, dec);
         if (n.fn == Fn::StrZero && !s.startsWith('*')) {
             const bool neg = s.contains('-');
@@ -308,7 +335,7 @@ XValue evalCall(const ExprNode &n, const Context &cx)
         if (d.num == 0)
             return makeChar(QByteArray(n.width, ' '));
         int y, m, dd;
-        civilFromJulian(int(std::floor(d.num)), y, m, dd);
+        civilFromJulian(dayNumber(d.num), y, m, dd);
         if (n.fn == Fn::Dtos)
             return makeChar(QByteArray::number(y).rightJustified(4, '0') + twoDigits(m) + twoDigits(dd));
         return makeChar(twoDigits(m) + '/' + twoDigits(dd) + '/' + twoDigits(y % 100));
@@ -319,7 +346,7 @@ XValue evalCall(const ExprNode &n, const Context &cx)
             return makeChar(QByteArray(14, ' '));
         const double day = std::floor(d.num);
         int y, m, dd;
-        civilFromJulian(int(day), y, m, dd);
+        civilFromJulian(dayNumber(day), y, m, dd);
         int secs = int(std::llround((d.num - day) * 86400.0));
         if (secs >= 86400)
             secs = 86399;
@@ -332,18 +359,16 @@ XValue evalCall(const ExprNode &n, const Context &cx)
     }
     case Fn::Substr: {
         const QByteArray s = eval(*a[0], cx).str;
-        qsizetype start = qsizetype(num(*a[1], cx));
-        if (start < 1)
-            start = 1;
-        const qsizetype len = a.size() > 2 ? qsizetype(num(*a[2], cx)) : s.size();
+        const qsizetype start = clampInt(num(*a[1], cx), 1, INT_MAX);
+        const qsizetype len = a.size() > 2 ? clampInt(num(*a[2], cx), 0, INT_MAX) : s.size();
         return makeChar(len <= 0 ? QByteArray() : s.mid(start - 1, len));
     }
     case Fn::Left: {
-        const qsizetype k = qsizetype(num(*a[1], cx));
+        const qsizetype k = clampInt(num(*a[1], cx), 0, INT_MAX);
         return makeChar(k <= 0 ? QByteArray() : eval(*a[0], cx).str.left(k));
     }
     case Fn::Right: {
-        const qsizetype k = qsizetype(num(*a[1], cx));
+        const qsizetype k = clampInt(num(*a[1], cx), 0, INT_MAX);
         return makeChar(k <= 0 ? QByteArray() : eval(*a[0], cx).str.right(k));
     }
     case Fn::Trim: return makeChar(rtrim(eval(*a[0], cx).str));
@@ -351,7 +376,7 @@ XValue evalCall(const ExprNode &n, const Context &cx)
     case Fn::Alltrim: return makeChar(ltrim(rtrim(eval(*a[0], cx).str)));
     case Fn::Padl: case Fn::Padr: case Fn::Padc: {
         QByteArray s = eval(*a[0], cx).str;
-        const qsizetype w = std::clamp<qsizetype>(qsizetype(num(*a[1], cx)), 0, kMaxWidth);
+        const qsizetype w = clampInt(num(*a[1], cx), 0, kMaxWidth);
         const char fill = a.size() > 2 ? (eval(*a[2], cx).str + ' ').at(0) : ' ';
         if (s.size() >= w)
             return makeChar(n.fn == Fn::Padl ? s.right(w) : s.left(w));
@@ -362,16 +387,19 @@ XValue evalCall(const ExprNode &n, const Context &cx)
             return makeChar(s + QByteArray(pad, fill));
         return makeChar(QByteArray(pad / 2, fill) + s + QByteArray(pad - pad / 2, fill));
     }
-    case Fn::Space: return makeChar(QByteArray(std::clamp<qsizetype>(qsizetype(num(*a[0], cx)), 0, kMaxWidth), ' '));
+    case Fn::Space: return makeChar(QByteArray(clampInt(num(*a[0], cx), 0, kMaxWidth), ' '));
     case Fn::Replicate: {
         const QByteArray s = eval(*a[0], cx).str;
-        const qsizetype times = std::clamp<qsizetype>(qsizetype(num(*a[1], cx)), 0, kMaxWidth);
+        const qsizetype times = clampInt(num(*a[1], cx), 0, kMaxWidth);
         QByteArray r;
         for (qsizetype i = 0; i < times && r.size() < kMaxWidth; ++i)
             r += s;
         return makeChar(r);
     }
-    case Fn::Chr: return makeChar(QByteArray(1, char(int(num(*a[0], cx)) & 0xFF)));
+    case Fn::Chr: {
+        const double c = std::fmod(std::trunc(num(*a[0], cx)), 256.0);
+        return makeChar(QByteArray(1, char(std::isfinite(c) ? (int(c) + 256) % 256 : 0)));
+    }
     case Fn::Asc: {
         const QByteArray s = eval(*a[0], cx).str;
         return makeNum(s.isEmpty() ? 0 : uint8_t(s[0]));
@@ -392,7 +420,7 @@ XValue evalCall(const ExprNode &n, const Context &cx)
     case Fn::Abs: return makeNum(std::fabs(num(*a[0], cx)));
     case Fn::Round: {
         const double v = num(*a[0], cx);
-        const int d = std::clamp(int(num(*a[1], cx)), -15, 15);
+        const int d = clampInt(num(*a[1], cx), -15, 15);
         const double p = std::pow(10.0, d);
         return makeNum(std::round(v * p) / p);
     }
@@ -406,7 +434,7 @@ XValue evalCall(const ExprNode &n, const Context &cx)
         if (d == 0)
             return makeNum(0);
         int y, m, dd;
-        civilFromJulian(int(std::floor(d)), y, m, dd);
+        civilFromJulian(dayNumber(d), y, m, dd);
         return makeNum(n.fn == Fn::Year ? y : n.fn == Fn::Month ? m : dd);
     }
     case Fn::Iif: {
@@ -443,8 +471,8 @@ XValue eval(const ExprNode &n, const Context &cx)
     const XValue b = eval(*n.args[1], cx);
     switch (n.op) {
     case ExprNode::Add:
-        if (a.type == XValue::Character)
-            return makeChar(a.str + b.str);
+        if (a.type == XValue::Character) // no longer than the width the compiler allows
+            return makeChar(a.str.left(kMaxWidth) + b.str.left(kMaxWidth - std::min<qsizetype>(a.str.size(), kMaxWidth)));
         if (a.type == XValue::Date || a.type == XValue::DateTime)
             return makeNum(a.num == 0 ? 0 : a.num + (a.type == XValue::DateTime ? b.num / 86400.0 : b.num), a.type);
         if (b.type == XValue::Date)
@@ -454,7 +482,7 @@ XValue eval(const ExprNode &n, const Context &cx)
         if (a.type == XValue::Character) {
             // Trailing blanks of the left part move to the end.
             const QByteArray t = rtrim(a.str);
-            return makeChar(t + b.str + QByteArray(a.str.size() - t.size(), ' '));
+            return makeChar((t + b.str + QByteArray(a.str.size() - t.size(), ' ')).left(kMaxWidth));
         }
         if (a.type == XValue::Date && b.type == XValue::Numeric)
             return makeNum(a.num == 0 ? 0 : a.num - b.num, XValue::Date);
@@ -606,6 +634,33 @@ private:
         }
     }
 
+    // One level of recursion of the parser, refused past kMaxNesting.
+    class Nest {
+    public:
+        explicit Nest(Parser &p) : m_p(p)
+        {
+            if (++m_p.m_nesting > kMaxNesting)
+                m_p.fail(QStringLiteral("expression nested too deeply"));
+        }
+        ~Nest() { --m_p.m_nesting; }
+        Nest(const Nest &) = delete;
+        Nest &operator=(const Nest &) = delete;
+
+    private:
+        Parser &m_p;
+    };
+
+    // Sets the depth of a new node from its arguments, refusing a tree deeper
+    // than kMaxDepth.
+    std::shared_ptr<ExprNode> finish(std::shared_ptr<ExprNode> n)
+    {
+        for (const auto &a : n->args)
+            n->depth = std::max(n->depth, a->depth + 1);
+        if (n->depth > kMaxDepth)
+            fail(QStringLiteral("expression nested too deeply"));
+        return n;
+    }
+
     bool isOp(const char *s) const { return m_tok == Tok::Op && m_tokText == QLatin1String(s); }
     bool isDot(const char *s) const { return m_tok == Tok::DotWord && m_tokText == QLatin1String(s); }
 
@@ -617,7 +672,7 @@ private:
         n->type = type;
         n->width = std::min(width, kMaxWidth);
         n->args = {std::move(a), std::move(b)};
-        return n;
+        return finish(std::move(n));
     }
 
     void expect(const std::shared_ptr<ExprNode> &n, XValue::Type t, const char *what)
@@ -628,6 +683,7 @@ private:
 
     std::shared_ptr<ExprNode> parseOr()
     {
+        const Nest nest(*this);
         auto a = parseAnd();
         while (isDot("OR")) {
             next();
@@ -655,6 +711,7 @@ private:
     std::shared_ptr<ExprNode> parseNot()
     {
         if (isDot("NOT") || isOp("!")) {
+            const Nest nest(*this);
             next();
             auto a = parseNot();
             expect(a, XValue::Logical, "a logical value");
@@ -662,7 +719,7 @@ private:
             n->op = ExprNode::Not;
             n->type = XValue::Logical;
             n->args = {a};
-            return n;
+            return finish(std::move(n));
         }
         return parseComparison();
     }
@@ -738,6 +795,7 @@ private:
 
     std::shared_ptr<ExprNode> parseUnary()
     {
+        const Nest nest(*this);
         if (isOp("-") || isOp("+")) {
             const bool minus = isOp("-");
             next();
@@ -750,7 +808,7 @@ private:
             n->type = XValue::Numeric;
             n->width = 8;
             n->args = {a};
-            return n;
+            return finish(std::move(n));
         }
         auto a = parsePrimary();
         if (isOp("^") || isOp("**")) {
@@ -886,7 +944,7 @@ private:
     {
         if (n->op != ExprNode::Const || n->type != XValue::Numeric)
             return false;
-        v = int(n->constant.num);
+        v = clampInt(n->constant.num, INT_MIN, INT_MAX);
         return true;
     }
 
@@ -926,7 +984,7 @@ private:
             failAt(QStringLiteral("wrong number of arguments to %1").arg(QLatin1String(info->name)), at);
         m_callPos = at;
         typeCall(*n);
-        return n;
+        return finish(std::move(n));
     }
 
     void arg(const ExprNode &n, int i, XValue::Type t)
@@ -1068,6 +1126,7 @@ private:
     qsizetype m_tokPos = 0;
     Tok m_tok = Tok::End;
     QString m_tokText;
+    int m_nesting = 0;
 };
 
 } // namespace

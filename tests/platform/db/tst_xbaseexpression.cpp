@@ -156,6 +156,100 @@ private slots:
         }
     }
 
+    // Input meant to exhaust the stack: refused with a clear error. Depths a
+    // person writes still compile.
+    void deepNesting_data()
+    {
+        QTest::addColumn<QString>("expr");
+        QTest::addColumn<bool>("accepted");
+        const auto rep = [](const char *s, int n) { return QString::fromLatin1(s).repeated(n); };
+        QTest::newRow("10000 parentheses") << rep("(", 10000) + QStringLiteral("VALOR") + rep(")", 10000) << false;
+        QTest::newRow("10000 function calls") << rep("UPPER(", 10000) + QStringLiteral("NOME") + rep(")", 10000) << false;
+        QTest::newRow("10000 .NOT.") << rep(".NOT. ", 10000) + QStringLiteral("ATIVO") << false;
+        QTest::newRow("10000 !") << rep("!", 10000) + QStringLiteral("ATIVO") << false;
+        QTest::newRow("10000 signs") << rep("-", 10000) + QStringLiteral("VALOR") << false;
+        QTest::newRow("10000 powers") << rep("2^", 10000) + QStringLiteral("1") << false;
+        QTest::newRow("100000 additions") << QStringLiteral("VALOR") + rep("+1", 100000) << false;
+        QTest::newRow("100000 .OR.") << QStringLiteral("ATIVO") + rep(" .OR. ATIVO", 100000) << false;
+        QTest::newRow("unbalanced 10000") << rep("(", 10000) << false;
+        QTest::newRow("30 parentheses") << rep("(", 30) + QStringLiteral("VALOR") + rep(")", 30) << true;
+        QTest::newRow("300 additions") << QStringLiteral("VALOR") + rep("+1", 300) << true;
+        QTest::newRow("300 .OR.") << QStringLiteral("ATIVO") + rep(" .OR. ATIVO", 300) << true;
+    }
+
+    void deepNesting()
+    {
+        QFETCH(QString, expr);
+        QFETCH(bool, accepted);
+        try {
+            const Expression e = Expression::Compile(expr, m_table->Dbf());
+            QVERIFY2(accepted, "compiled");
+            e.Evaluate(m_rec.data(), 1);
+        } catch (const EDatabaseError &e) {
+            QVERIFY2(!accepted, qPrintable(e.Message().left(200)));
+            QVERIFY2(e.Message().contains(QStringLiteral("nested too deeply"))
+                         || e.Message().contains(QStringLiteral("unexpected end")),
+                     qPrintable(e.Message().right(200)));
+        }
+    }
+
+    // Numbers far outside what a width, position, count or date can be: a
+    // defined result or a clear error, never a wrapped integer.
+    void hostileNumbers_data()
+    {
+        QTest::addColumn<QString>("expr");
+        QTest::addColumn<QString>("value"); // "error": EDatabaseError at evaluation
+        QTest::newRow("STR huge decimals") << "STR(VALOR,12,7777777777772)" << QStringLiteral("************");
+        QTest::newRow("STR negative decimals") << "STR(VALOR,6,-7777777777772)" << QStringLiteral("    11");
+        QTest::newRow("STR huge width") << "STR(VALOR,7777777777772)" << QString(255, QLatin1Char(' ')).left(253) + QStringLiteral("11");
+        QTest::newRow("STR NaN decimals") << "STR(VALOR,6,(10^400)-(10^400))" << QStringLiteral("    11");
+        QTest::newRow("STRZERO huge decimals") << "STRZERO(VALOR,4,10^30)" << QStringLiteral("****");
+        QTest::newRow("SUBSTR huge start") << "SUBSTR(NOME, 10^30, 3)" << QString();
+        QTest::newRow("SUBSTR negative start") << "SUBSTR(NOME, -(10^30), 4)" << QStringLiteral("JOSÉ");
+        QTest::newRow("SUBSTR huge length") << "SUBSTR(NOME, 6, 10^30)" << QStringLiteral("DA SILVA");
+        QTest::newRow("LEFT huge") << "LEFT(CODIGO, 10^300)" << QStringLiteral("000002");
+        QTest::newRow("LEFT minus huge") << "LEFT(CODIGO, -(10^300))" << QString();
+        QTest::newRow("RIGHT huge") << "RIGHT(CODIGO, 10^20)" << QStringLiteral("000002");
+        QTest::newRow("SPACE huge") << "LEN(SPACE(9999999999999999999999999999999999999999))" << QStringLiteral("65536");
+        QTest::newRow("REPLICATE huge") << "LEN(REPLICATE('ab', 9999999999999999999999999999999999999999))" << QStringLiteral("65536");
+        QTest::newRow("sum of long texts") << QStringLiteral("LEN(SPACE(65536)") + QStringLiteral("+SPACE(65536)").repeated(900) + QStringLiteral(")")
+                                           << QStringLiteral("65536");
+        QTest::newRow("difference of long texts") << QStringLiteral("LEN(SPACE(65536)") + QStringLiteral("-SPACE(65536)").repeated(900) + QStringLiteral(")")
+                                                  << QStringLiteral("65536");
+        QTest::newRow("PADL huge") << "LEN(PADL(CODIGO, 9999999999999999999999999999999999999999))" << QStringLiteral("65536");
+        QTest::newRow("CHR huge") << "ASC(CHR(10^30))" << QStringLiteral("0");
+        QTest::newRow("CHR negative") << "ASC(CHR(-1))" << QStringLiteral("255");
+        QTest::newRow("ROUND huge places") << "ROUND(VALOR, 10^30)" << QStringLiteral("10.5");
+        QTest::newRow("DTOS far future") << "DTOS(DATA + 10^30)" << QStringLiteral("error");
+        QTest::newRow("DTOS far past") << "DTOS(DATA - 10^10)" << QStringLiteral("error");
+        QTest::newRow("YEAR far future") << "YEAR(DATA + 10^15)" << QStringLiteral("error");
+        QTest::newRow("TTOS of huge date") << "TTOS(DATA + 10^30)" << QStringLiteral("error");
+        QTest::newRow("year 9999 still fine") << "DTOS({^9999-12-31})" << QStringLiteral("99991231");
+    }
+
+    static QByteArray rtrimmed(QByteArray s)
+    {
+        while (s.endsWith(' '))
+            s.chop(1);
+        return s;
+    }
+
+    void hostileNumbers()
+    {
+        QFETCH(QString, expr);
+        QFETCH(QString, value);
+        const Expression e = Expression::Compile(expr, m_table->Dbf());
+        if (value == QLatin1String("error")) {
+            QVERIFY_THROWS_EXCEPTION(EDatabaseError, e.Evaluate(m_rec.data(), 1));
+            return;
+        }
+        const XValue v = e.Evaluate(m_rec.data(), 1);
+        if (v.type == XValue::Numeric)
+            QCOMPARE(QString::number(v.num), value);
+        else // trailing blanks of the padded field aside
+            QCOMPARE(m_table->Dbf().CodePage().Decode(rtrimmed(v.str)), value);
+    }
+
     void runtimeErrors()
     {
         const Expression e = Expression::Compile(QStringLiteral("VALOR / (VALOR - VALOR)"), m_table->Dbf());

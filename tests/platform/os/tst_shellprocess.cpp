@@ -352,8 +352,14 @@ private Q_SLOTS:
         QVERIFY(!onlyHere.ok()); // not in the current folder, nor in PATH
         QDir::setCurrent(m_dir);
         const ShellExecuteResult inCurrent = ShellExecute("open", "exit7.sh", "", "", SW_SHOW, true);
+        // With a folder given that lacks it, the current folder is still searched last.
+        const ShellExecuteResult currentLast = ShellExecute("open", "exit7.sh", "", path("planted"), SW_SHOW, true);
+        const ShellExecuteResult nowhere = ShellExecute("open", "nowhere.sh", "", path("planted"), SW_SHOW, true);
         QDir::setCurrent(old);
         QCOMPARE(inCurrent.exit.exitCode, 7);
+        QVERIFY2(currentLast.ok(), qPrintable(currentLast.detail));
+        QCOMPARE(currentLast.exit.exitCode, 7);
+        QCOMPARE(nowhere.code, SE_ERR_FNF);
     }
 
     void shellWithoutWaitReturnsAtOnce()

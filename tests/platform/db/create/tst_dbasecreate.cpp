@@ -434,6 +434,15 @@ void TstDBaseCreate::errors_data()
                                  << 3 << "cannot add character and numeric";
     QTest::newRow("logical key") << good << TIndexDefs{Index(QStringLiteral("X"), QStringLiteral("CODIGO > 3"), ixExpression)}
                                  << 3 << "a logical expression cannot be a key";
+    QTest::newRow("key nested 10000 deep")
+        << good << TIndexDefs{Index(QStringLiteral("X"), QString(10000, QLatin1Char('(')) + QStringLiteral("NOME") + QString(10000, QLatin1Char(')')), ixExpression)}
+        << 3 << "key expression longer than 220 characters";
+    QTest::newRow("key nested 210 deep")
+        << good << TIndexDefs{Index(QStringLiteral("X"), QString(210, QLatin1Char('(')) + QStringLiteral("NOME"), ixExpression)}
+        << 3 << "expression nested too deeply";
+    TIndexDefs deepFor{Index(QStringLiteral("X"), QStringLiteral("NOME"))};
+    deepFor.first().Filter = QString(210, QLatin1Char('!')) + QStringLiteral(".T.");
+    QTest::newRow("FOR negated 210 times") << good << deepFor << 3 << "expression nested too deeply";
     TIndexDefs badFor{Index(QStringLiteral("X"), QStringLiteral("NOME"))};
     badFor.first().Filter = QStringLiteral("NOME");
     QTest::newRow("filter not logical") << good << badFor << 3 << "Index 'X': the FOR condition is not a logical expression";
