@@ -11,8 +11,8 @@ vcl::TLabel *TfrmClientes::label(const QString &caption, int top)
 {
     auto *l = new vcl::TLabel(this);
     l->SetParent(pnlDados);
-    l->SetCaption(caption);
     l->SetBounds(16, top + 3, 0, 0);
+    l->SetCaption(caption);
     return l;
 }
 
@@ -39,19 +39,24 @@ TfrmClientes::TfrmClientes(classes::TComponent *owner, const QString &companyDir
     pnlDados->SetCaption(QString());
 
     lblCodigo = label(QStringLiteral("Código:"), 20);
-    edtCodigo = new vcl::TEdit(this);
+    edtCodigo = new qExEdit::TqExEdit(this);
     edtCodigo->SetParent(pnlDados);
-    edtCodigo->SetBounds(130, 20, 80, 21);
+    edtCodigo->SetBounds(130, 20, 100, 21);
     edtCodigo->SetMaxLength(6);
+    edtCodigo->SetHintBtn(QStringLiteral("Próximo código livre"));
+    edtCodigo->OnBtnClick = [this](classes::TComponent *) { edtCodigo->SetText(QString::number(proximoCodigo())); };
     lblNome = label(QStringLiteral("Nome:"), 52);
     edtNome = new vcl::TEdit(this);
     edtNome->SetParent(pnlDados);
     edtNome->SetBounds(130, 52, 360, 21);
     edtNome->SetMaxLength(50);
-    // GAP (wiring pending): CPF/CNPJ field TCheckDocEdit, birth date TqDateEdit,
-    // "Cliente ativo" TBitCheckBox, the code as a TqExEdit with its search
-    // button, and the Enter navigator TZWEnter belong here once those
-    // controls are on main.
+    lblNascimento = label(QStringLiteral("Data de nascimento:"), 84);
+    edtNascimento = new qDateEdit::TqDateEdit(this);
+    edtNascimento->SetParent(pnlDados);
+    edtNascimento->SetBounds(130, 84, 110, 21);
+    // GAP (wiring pending): the CPF/CNPJ field TCheckDocEdit, the "Cliente
+    // ativo" TBitCheckBox and the Enter navigator TZWEnter belong here once
+    // those controls are on main.
 
     lblTotal = new vcl::TLabel(this);
     lblTotal->SetParent(pnlDados);
@@ -77,6 +82,15 @@ TfrmClientes::TfrmClientes(classes::TComponent *owner, const QString &companyDir
     mostraTotal();
     SetActiveControl(edtCodigo);
     AfterConstruction();
+}
+
+int TfrmClientes::proximoCodigo() const
+{
+    try {
+        return ContaClientes(m_dir) + 1;
+    } catch (const std::exception &) {
+        return 1;
+    }
 }
 
 void TfrmClientes::mostraTotal()
@@ -109,6 +123,8 @@ bool TfrmClientes::Grava()
     Cliente c;
     c.codigo = qFuncoes::StrZero(n, 6, 0);
     c.nome = nome;
+    if (edtNascimento->GetDateValue() != qDateEdit::EmptyDate)
+        c.nascimento = edtNascimento->GetDateText();
     try {
         GravaCliente(m_dir, c);
     } catch (const std::exception &e) {
@@ -122,6 +138,7 @@ void TfrmClientes::Limpa()
 {
     edtCodigo->SetText(QString());
     edtNome->SetText(QString());
+    edtNascimento->SetDateValue(qDateEdit::EmptyDate);
     if (edtCodigo->CanFocus())
         edtCodigo->SetFocus();
 }

@@ -4,6 +4,8 @@
 #include "ExtCtrls.h"
 #include "Forms.h"
 #include "StdCtrls.h"
+#include "qDateEdit.h"
+#include "qExEdit.h"
 #include "qbotoes2.h"
 
 #include <QString>
@@ -19,9 +21,11 @@ public:
     vcl::TPanel *pnlDados = nullptr;
     vcl::TPanel *pnlBotoes = nullptr;
     vcl::TLabel *lblCodigo = nullptr;
-    vcl::TEdit *edtCodigo = nullptr;
+    qExEdit::TqExEdit *edtCodigo = nullptr;
     vcl::TLabel *lblNome = nullptr;
     vcl::TEdit *edtNome = nullptr;
+    vcl::TLabel *lblNascimento = nullptr;
+    qDateEdit::TqDateEdit *edtNascimento = nullptr;
     vcl::TLabel *lblTotal = nullptr;
     qbotoes2::TqBitBtn2 *btnGravar = nullptr;
     qbotoes2::TqBitBtn2 *btnCancelar = nullptr;
@@ -36,6 +40,7 @@ public:
 private:
     vcl::TLabel *label(const QString &caption, int top);
     void mostraTotal();
+    int proximoCodigo() const;
     QString m_dir;
 };
 

@@ -64,14 +64,17 @@ void ScreenWalk::poll()
         QTimer::singleShot(step.waitMs, &pause, &QEventLoop::quit);
         pause.exec();
     }
-    QPointer<vcl::TForm> alive(form);
-    if (alive) {
-        Save(form, step.name);
-        m_last = w;
-        m_since.restart();
-        step.answer(form);
-    }
+    Save(form, step.name);
+    m_last = w;
+    m_since.restart();
     m_busy = false;
+    // Answered after this poll returns: an answer may open further modal
+    // forms, and a timer does not fire again while its own handler runs.
+    QPointer<vcl::TForm> alive(form);
+    QTimer::singleShot(0, this, [alive, answer = step.answer] {
+        if (alive)
+            answer(alive.data());
+    });
 }
 
 bool ScreenWalk::Run(const std::function<void()> &open, const QList<Step> &steps)

@@ -14,6 +14,7 @@
 #include "ScreenWalk.h"
 #include "StdCtrls.h"
 #include "qFuncoes.h"
+#include "qMostraEmpresa.h"
 #include "yunitSobre.h"
 
 #include <QApplication>
@@ -59,15 +60,23 @@ struct Empresa {
     QString pasta;
 };
 
-// GAP (wiring pending): the company list TfrmMostraEmpresa (unit qMostraEmpresa)
-// is not on main yet. It is to be created here, stored in frmMostraEmpresa,
-// pointed at dataDir, shown modally, and its FirmaAtual, NomeEmpresaAtual and
-// sdir returned when it closes with 1.
+// The company list: the register in dataDir, shown modally; true with the
+// company chosen when it closes with 1.
 bool escolheEmpresa(const QString &dataDir, Empresa *escolhida)
 {
-    Q_UNUSED(dataDir);
-    Q_UNUSED(escolhida);
-    return false;
+    using qMostraEmpresa::frmMostraEmpresa;
+    if (!frmMostraEmpresa)
+        new qMostraEmpresa::TfrmMostraEmpresa(vcl::Application()); // stores itself in frmMostraEmpresa
+    frmMostraEmpresa->AdsConnection1->SetConnectPath(dataDir);
+    frmMostraEmpresa->Fechar = QStringLiteral("Tela");
+    frmMostraEmpresa->edtNomeEmpresa->SetText(QStringLiteral("qvdemo - Sistema de Demonstração"));
+    frmMostraEmpresa->Ativar();
+    if (frmMostraEmpresa->ShowModal() != vcl::mrOk)
+        return false;
+    escolhida->codigo = frmMostraEmpresa->FirmaAtual;
+    escolhida->nome = frmMostraEmpresa->NomeEmpresaAtual;
+    escolhida->pasta = frmMostraEmpresa->sdir;
+    return true;
 }
 
 void wait(int ms)
@@ -87,8 +96,9 @@ int runWindows(demo::TfrmPrincipal *main, const Options &opt)
             main->MostraEmpresa(e.codigo, e.nome, e.pasta);
     };
     Empresa e;
-    if (escolheEmpresa(opt.dataDir, &e))
-        main->MostraEmpresa(e.codigo, e.nome, e.pasta);
+    if (!escolheEmpresa(opt.dataDir, &e))
+        return 0;
+    main->MostraEmpresa(e.codigo, e.nome, e.pasta);
     vcl::Application()->Run();
     return 0;
 }
@@ -127,9 +137,27 @@ int runScreens(demo::TfrmPrincipal *main, const Options &opt)
     demo::ScreenWalk walk(opt.screensDir);
     using Step = demo::ScreenWalk::Step;
 
+    // The company list, its options panel, the edit form reached through
+    // "Alterar" (left with Cancelar), then the first company chosen.
     Empresa e;
-    if (escolheEmpresa(opt.dataDir, &e))
+    bool chosen = false;
+    walk.Run([&] { chosen = escolheEmpresa(opt.dataDir, &e); },
+             {Step{QStringLiteral("01_empresas"),
+                   [&walk](vcl::TForm *f) {
+                       auto *lista = static_cast<qMostraEmpresa::TfrmMostraEmpresa *>(f);
+                       lista->HabilitaOpcF3(true);
+                       walk.Save(f, QStringLiteral("01_empresas_opcoes"));
+                       lista->btnAlterar->Click();
+                       lista->HabilitaOpcF3(false);
+                       lista->btnConfirma->Click();
+                   }},
+              Step{QStringLiteral("01_empresas_codigo"),
+                   [](vcl::TForm *f) { typeAndConfirm(f, QStringLiteral("2")); }},
+              Step{QStringLiteral("01_empresas_cadastro"), [](vcl::TForm *f) { answer(f, vcl::mrCancel); }}});
+    if (chosen)
         main->MostraEmpresa(e.codigo, e.nome, e.pasta);
+    else
+        std::fprintf(stderr, "qvdemo: no company was chosen\n");
 
     main->Show();
     main->AplicaNivel(demo::nivelOperador);
@@ -145,6 +173,7 @@ int runScreens(demo::TfrmPrincipal *main, const Options &opt)
         demo::TfrmClientes clientes(vcl::Application(), main->PastaEmpresa());
         clientes.edtCodigo->SetText(QStringLiteral("15"));
         clientes.edtNome->SetText(QStringLiteral("Maria da Conceição Gonçalves"));
+        clientes.edtNascimento->SetDateText(QStringLiteral("15/03/1985"));
         clientes.Show();
         wait(50);
         walk.Save(&clientes, QStringLiteral("04_clientes"));

@@ -52,6 +52,9 @@ QProcessEnvironment noDisplay(const QString &home)
 
 // The pictures every walk writes.
 const QStringList kScreens = {
+    QStringLiteral("01_empresas"),           QStringLiteral("01_empresas_opcoes"),
+    QStringLiteral("01_empresas_codigo"),    QStringLiteral("01_empresas_cadastro"),
+    QStringLiteral("04_clientes"),           QStringLiteral("05_clientes_aviso"),
     QStringLiteral("02_principal_operador"), QStringLiteral("02_principal_operador_menu"),
     QStringLiteral("03_principal_administrador"), QStringLiteral("03_principal_administrador_menu"),
     QStringLiteral("06_confirma"),           QStringLiteral("07_informacao"),
