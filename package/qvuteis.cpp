@@ -64,7 +64,8 @@ const char *const kContainerUnit = "qvpacotes";
 // Exported classes of the own units this library holds.
 const char *const kTypes[] = {"TqBitBtn",         "TqBitBtn2",      "TfrmShowMessage", "TFrmImputBox",
                               "TfrmqMessageTime", "TqExEdit",       "TqDateEdit",      "TfrmCalendario",
-                              "TfrmCadEmpresa",   "TfrmMostraEmpresa"};
+                              "TfrmCadEmpresa",   "TfrmMostraEmpresa", "TySobre",
+                              "TfrmSobre"};
 
 void build()
 {

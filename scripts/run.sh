@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs the demo application (the design host until the
-# demo exists).
+# Sets up, builds and starts the demo application qvdemo. With a display it
+# opens its windows; without one (or with --screens) it walks through every
+# form offscreen, writes a PNG of each into ./qvdemo-screens (the folder the
+# command was started from) and exits. Arguments are passed to qvdemo
+# (--help lists them).
 set -euo pipefail
-cd "$(dirname "$0")/.."
+here="$PWD"
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
 bash scripts/setup.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_BUILD_TESTS=OFF -DQV_BUILD_BENCH=OFF
-cmake --build build -j "$(nproc)"
-if [ -x build/demo/qvdemo ]; then
-  if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-    exec xvfb-run -a build/demo/qvdemo "$@"
-  fi
-  exec build/demo/qvdemo "$@"
-fi
-exec build/tools/qvhost/qvhost
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$(nproc)" --target qvdemo
+cd "$here"
+exec "$root/build/demo/qvdemo" "$@"

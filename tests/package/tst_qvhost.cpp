@@ -48,6 +48,12 @@ void TestQvHost::hostReport()
     QVERIFY(out.contains(QRegularExpression(QStringLiteral("\\n  0x03 +\\d+ qvuteis\\n"))));
     QVERIFY(out.contains(QRegularExpression(QStringLiteral("\\n  0x00 +\\d+ qvpacotes\\n"))));
     QVERIFY(out.contains(QRegularExpression(QStringLiteral("\\n  0x10 +\\d+ qFuncoes\\n"))));
+    // The about units: the form's unit before the component's, which puts TySobre on "vaxel".
+    QVERIFY(out.contains(QRegularExpression(QStringLiteral("\\n  0x10 +\\d+ yunitSobre\\n"))));
+    QVERIFY(out.contains(QRegularExpression(QStringLiteral("\\n  0x10 +\\d+ ySobre\\n"))));
+    QVERIFY(out.indexOf(QStringLiteral(" yunitSobre")) < out.indexOf(QStringLiteral(" ySobre")));
+    QVERIFY(out.contains(QStringLiteral("Register: ySobre\n")));
+    QVERIFY(out.contains(QStringLiteral("\n  vaxel: TySobre\n")));
     QVERIFY(out.contains(QRegularExpression(QStringLiteral("\\nUnit table: \\d+ entries, [1-9]\\d* with initialise/finalise\\n"))));
     // The unit names list as many rows as announced, the container unit first.
     const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Unit names: (\\d+)\\n((?:  .*\\n)*)")).match(out);

@@ -125,7 +125,9 @@ private slots:
     void everyBitmapIsKnown()
     {
         const QStringList names = PackageResourceNames(QStringLiteral("bitmaps"), QStringLiteral(".bmp"));
-        QCOMPARE(names.size(), presetKeys.size() * 2 + 4 + 8);
+        // Two glyphs per preset, the check box pictures, the other controls' bitmaps and the about box's logo.
+        QCOMPARE(names.size(), presetKeys.size() * 2 + 4 + 8 + 1);
+        QVERIFY(names.contains(QStringLiteral("LOGOSOBRE")));
         QVERIFY(PackageResourcePath(QStringLiteral("bitmaps"), QStringLiteral("qNoSuchGlyph"), QStringLiteral(".bmp")).isEmpty());
     }
 

@@ -1,0 +1,146 @@
+#include "FrmClientes.h"
+
+#include "DemoData.h"
+#include "Exceptions.h"
+#include "qFuncoes.h"
+#include "qFuncoesDialogs.h"
+
+namespace demo {
+
+vcl::TLabel *TfrmClientes::label(const QString &caption, int top)
+{
+    auto *l = new vcl::TLabel(this);
+    l->SetParent(pnlDados);
+    l->SetBounds(16, top + 3, 0, 0);
+    l->SetCaption(caption);
+    return l;
+}
+
+TfrmClientes::TfrmClientes(classes::TComponent *owner, const QString &companyDir)
+    : vcl::TForm(owner), m_dir(companyDir)
+{
+    SetName(QStringLiteral("frmClientes"));
+    SetCaption(QStringLiteral("Cadastro de Clientes"));
+    SetBorderStyle(vcl::bsSingle);
+    SetBorderIcons(vcl::TBorderIcons(vcl::biSystemMenu));
+    SetClientSize(520, 300);
+    SetPosition(vcl::poScreenCenter);
+
+    pnlBotoes = new vcl::TPanel(this);
+    pnlBotoes->SetParent(this);
+    pnlBotoes->SetAlign(vcl::alBottom);
+    pnlBotoes->SetHeight(60);
+    pnlBotoes->SetBevelInner(vcl::bvLowered);
+    pnlBotoes->SetCaption(QString());
+    pnlDados = new vcl::TPanel(this);
+    pnlDados->SetParent(this);
+    pnlDados->SetAlign(vcl::alClient);
+    pnlDados->SetBevelInner(vcl::bvLowered);
+    pnlDados->SetCaption(QString());
+
+    lblCodigo = label(QStringLiteral("Código:"), 20);
+    edtCodigo = new qExEdit::TqExEdit(this);
+    edtCodigo->SetParent(pnlDados);
+    edtCodigo->SetBounds(130, 20, 100, 21);
+    edtCodigo->SetMaxLength(6);
+    edtCodigo->SetHintBtn(QStringLiteral("Próximo código livre"));
+    edtCodigo->OnBtnClick = [this](classes::TComponent *) { edtCodigo->SetText(QString::number(proximoCodigo())); };
+    lblNome = label(QStringLiteral("Nome:"), 52);
+    edtNome = new vcl::TEdit(this);
+    edtNome->SetParent(pnlDados);
+    edtNome->SetBounds(130, 52, 360, 21);
+    edtNome->SetMaxLength(50);
+    lblNascimento = label(QStringLiteral("Data de nascimento:"), 84);
+    edtNascimento = new qDateEdit::TqDateEdit(this);
+    edtNascimento->SetParent(pnlDados);
+    edtNascimento->SetBounds(130, 84, 110, 21);
+    // GAP (wiring pending): the CPF/CNPJ field TCheckDocEdit, the "Cliente
+    // ativo" TBitCheckBox and the Enter navigator TZWEnter belong here once
+    // those controls are on main.
+
+    lblTotal = new vcl::TLabel(this);
+    lblTotal->SetParent(pnlDados);
+    lblTotal->SetBounds(16, 200, 0, 0);
+
+    auto button = [this](qbotoes2::TKindPersonalizado kind, int left) {
+        auto *b = new qbotoes2::TqBitBtn2(this);
+        b->SetParent(pnlBotoes);
+        b->GravaKindPersonalizado(kind);
+        b->SetBounds(left, 8, 90, 44);
+        return b;
+    };
+    btnGravar = button(qbotoes2::qGravar, 115);
+    btnCancelar = button(qbotoes2::qCancelar, 215);
+    btnSair = button(qbotoes2::qSair, 315);
+    btnGravar->OnClick = [this](classes::TComponent *) {
+        if (Grava())
+            Limpa();
+    };
+    btnCancelar->OnClick = [this](classes::TComponent *) { Limpa(); };
+    btnSair->OnClick = [this](classes::TComponent *) { Close(); };
+
+    mostraTotal();
+    SetActiveControl(edtCodigo);
+    AfterConstruction();
+}
+
+int TfrmClientes::proximoCodigo() const
+{
+    try {
+        return ContaClientes(m_dir) + 1;
+    } catch (const std::exception &) {
+        return 1;
+    }
+}
+
+void TfrmClientes::mostraTotal()
+{
+    int n = 0;
+    try {
+        n = ContaClientes(m_dir);
+    } catch (const std::exception &) {
+        n = 0;
+    }
+    lblTotal->SetCaption(QStringLiteral("Clientes gravados nesta empresa: %1").arg(n));
+}
+
+bool TfrmClientes::Grava()
+{
+    auto erro = [](const QString &msg, vcl::TWinControl *campo) {
+        qFuncoes::MessageDlgBr(msg, vcl::mtWarning, vcl::TMsgDlgButtons(vcl::mbOK), 0);
+        if (campo && campo->CanFocus())
+            campo->SetFocus();
+        return false;
+    };
+    const QString codigo = qFuncoes::AllTrim(edtCodigo->Text());
+    bool numero = false;
+    const int n = codigo.toInt(&numero);
+    if (!numero || n <= 0)
+        return erro(QStringLiteral("Informe o código do cliente (um número maior que zero)."), edtCodigo);
+    const QString nome = qFuncoes::AllTrim(edtNome->Text());
+    if (nome.isEmpty())
+        return erro(QStringLiteral("Informe o nome do cliente."), edtNome);
+    Cliente c;
+    c.codigo = qFuncoes::StrZero(n, 6, 0);
+    c.nome = nome;
+    if (edtNascimento->GetDateValue() != qDateEdit::EmptyDate)
+        c.nascimento = edtNascimento->GetDateText();
+    try {
+        GravaCliente(m_dir, c);
+    } catch (const std::exception &e) {
+        return erro(QStringLiteral("O cliente não pôde ser gravado: ") + QString::fromUtf8(e.what()), nullptr);
+    }
+    mostraTotal();
+    return true;
+}
+
+void TfrmClientes::Limpa()
+{
+    edtCodigo->SetText(QString());
+    edtNome->SetText(QString());
+    edtNascimento->SetDateValue(qDateEdit::EmptyDate);
+    if (edtCodigo->CanFocus())
+        edtCodigo->SetFocus();
+}
+
+} // namespace demo
