@@ -61,7 +61,8 @@ void unitFinal(UnitRecord *u)
 
 const char *const kMainUnit = "qvuteis";
 // Exported classes of the own units this library holds.
-const char *const kTypes[] = {"TqBitBtn", "TqBitBtn2", "TfrmShowMessage", "TFrmImputBox", "TfrmqMessageTime"};
+const char *const kTypes[] = {"TqBitBtn", "TqBitBtn2", "TfrmShowMessage", "TFrmImputBox", "TfrmqMessageTime",
+                              "TBitCheckBox"};
 
 void build()
 {
