@@ -1010,8 +1010,11 @@ bool TWinControl::WidgetEvent(QEvent *event)
     }
     if (event->type() == QEvent::FocusIn) {
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason != Qt::PopupFocusReason && reason != Qt::MenuBarFocusReason)
-            detail::Dispatch::focusIn(this, reason);
+        if (reason != Qt::PopupFocusReason && reason != Qt::MenuBarFocusReason) {
+            QPointer<QWidget> widget(m_widget);
+            if (!detail::Dispatch::focusIn(this, reason) && widget && !widget->hasFocus())
+                return true; // the focus went back to the control before
+        }
     }
     return TControl::WidgetEvent(event);
 }

@@ -38,8 +38,10 @@ public:
     /// accelerators), then the widget. True when the event was dealt with.
     static bool keyEvent(QObject *receiver, QKeyEvent *event);
     /// Focus arriving at a control: OnExit of the one before it in the form,
-    /// OnEnter of this one.
-    static void focusIn(TWinControl *control, Qt::FocusReason reason);
+    /// OnEnter of this one. When the control before it raises out of its
+    /// exit, or takes the focus back there, the focus returns to it (no
+    /// OnEnter here) and the result is false.
+    static bool focusIn(TWinControl *control, Qt::FocusReason reason);
     /// True while OnExit/OnEnter handlers run.
     static bool inFocusChange();
 };

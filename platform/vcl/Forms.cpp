@@ -132,25 +132,53 @@ bool isArrow(word vk) { return vk == VK_LEFT || vk == VK_RIGHT || vk == VK_UP ||
 
 bool Dispatch::inFocusChange() { return g_focusDepth > 0; }
 
-void Dispatch::focusIn(TWinControl *control, Qt::FocusReason)
+bool Dispatch::focusIn(TWinControl *control, Qt::FocusReason)
 {
     TForm *form = control->ParentForm();
     if (!form || form->m_focused == control)
-        return;
+        return true;
     QPointer<TWinControl> previous = form->m_focused;
+    QPointer<TWinControl> self(control);
     form->m_focused = control;
     form->m_requestedActive = control;
     ++g_focusDepth;
-    try {
-        if (previous && previous != control)
+    bool failed = false;
+    std::exception_ptr error;
+    if (previous && previous != control) {
+        try {
             previous->DoExit();
-        control->DoEnter();
-    } catch (const std::exception &e) {
-        reportException(&e);
-    } catch (...) {
-        reportException(nullptr);
+        } catch (...) {
+            error = std::current_exception();
+            failed = true;
+        }
+        // A control that refuses to be left keeps the focus.
+        if (!failed && previous && form->m_requestedActive == previous.data())
+            failed = true;
+    }
+    if (failed && previous && previous->CanFocus()) {
+        form->m_focused = previous;
+        form->m_requestedActive = previous;
+        previous->m_widget->setFocus(Qt::OtherFocusReason);
+    } else {
+        failed = false;
+        try {
+            if (self)
+                self->DoEnter();
+        } catch (...) {
+            error = std::current_exception();
+        }
     }
     --g_focusDepth;
+    if (error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception &e) {
+            reportException(&e);
+        } catch (...) {
+            reportException(nullptr);
+        }
+    }
+    return !failed;
 }
 
 bool Dispatch::keyEvent(QObject *receiver, QKeyEvent *e)

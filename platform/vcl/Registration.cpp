@@ -4,6 +4,7 @@
 #include "Dialogs.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
+#include "Mask.h"
 #include "Menus.h"
 #include "StdCtrls.h"
 
@@ -21,6 +22,7 @@ const bool registered = [] {
             &vcl::TCustomControl::staticMetaObject, &vcl::TForm::staticMetaObject,
             &vcl::TMessageForm::staticMetaObject, &vcl::TLabel::staticMetaObject,
             &vcl::TStaticText::staticMetaObject, &vcl::TEdit::staticMetaObject, &vcl::TMemo::staticMetaObject,
+            &vcl::TCustomMaskEdit::staticMetaObject, &vcl::TMaskEdit::staticMetaObject,
             &vcl::TButton::staticMetaObject, &vcl::TCheckBox::staticMetaObject,
             &vcl::TRadioButton::staticMetaObject, &vcl::TPanel::staticMetaObject,
             &vcl::TImage::staticMetaObject, &vcl::TTimer::staticMetaObject,
