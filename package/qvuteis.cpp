@@ -62,7 +62,8 @@ void unitFinal(UnitRecord *u)
 const char *const kMainUnit = "qvuteis";
 // Exported classes of the own units this library holds.
 const char *const kTypes[] = {"TqBitBtn", "TqBitBtn2", "TfrmShowMessage", "TFrmImputBox", "TfrmqMessageTime",
-                              "TBitCheckBox", "TZWEnter"};
+                              "TCheckDoc", "TCheckDocEdit", "TDBCheckDocEdit", "EInvalidCPFCGC", "TBitCheckBox",
+                              "TZWEnter"};
 
 void build()
 {

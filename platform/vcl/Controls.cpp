@@ -682,8 +682,8 @@ void TWinControl::removeControl(TControl *c)
 {
     if (!m_controls.removeOne(c))
         return;
-    if (auto *wc = qobject_cast<TWinControl *>(c))
-        m_tabList.removeOne(wc);
+    // By address: a control being freed is no TWinControl any more by its class.
+    m_tabList.removeIf([c](const TWinControl *w) { return static_cast<const TControl *>(w) == c; });
     c->m_parent = nullptr;
     if (!c->m_destroyingWidget) {
         c->m_widget->hide();
