@@ -4,6 +4,7 @@
 // data-aware edit over a real table, form descriptions and pictures.
 #include "CheckDoc.h"
 #include "DataSource.h"
+#include "Enter.h"
 #include "FormDescription.h"
 #include "Forms.h"
 #include "StdCtrls.h"
@@ -91,6 +92,7 @@ private Q_SLOTS:
     void dataAware();
     void dataAwareRefusal();
     void dataAwareMask();
+    void withNavigator();
     void editDescriptions();
     void pictures();
 };
@@ -526,6 +528,28 @@ void TstCheckDoc::dataAwareMask()
     QVERIFY(!f.dbdoc->Field());
     QVERIFY(f.dbdoc->Text().isEmpty());
     QVERIFY(f.dbdoc->EditMask().isEmpty());
+}
+
+void TstCheckDoc::withNavigator()
+{
+    // The data-aware document edit is on the navigator's list: Enter checks and moves on.
+    DataForm f;
+    f.dbdoc->SetOptions(opAllowBlankValue | opMaskSave | opUseMask);
+    Enter::TZWEnter navigator(f.form.get());
+    f.table->Open();
+    QVERIFY(f.show());
+    f.dbdoc->SetFocus();
+    f.dbdoc->SelectAll();
+    f.type(QStringLiteral("52998224726"));
+    f.key(Qt::Key_Return);
+    QVERIFY(f.dbdoc->Focused());
+    QCOMPARE(f.errors, QStringList{"CPF inválido!"});
+    QCOMPARE(f.dbdoc->Color(), vcl::TColor(vcl::clYellow));
+    f.type(QStringLiteral("52998224725"));
+    f.key(Qt::Key_Return);
+    QVERIFY(f.next->Focused());
+    QCOMPARE(f.stored(), QStringLiteral("529.982.247-25"));
+    QCOMPARE(f.dbdoc->Color(), vcl::TColor(vcl::clWhite));
 }
 
 void TstCheckDoc::editDescriptions()
