@@ -636,6 +636,13 @@ TWinControl::TWinControl(classes::TComponent *owner, QWidget *widget, bool focus
 
 TWinControl::~TWinControl()
 {
+    // The form forgets this control while it is still one.
+    if (TForm *form = ParentForm(); form && form != this) {
+        if (form->m_focused == this)
+            form->m_focused = nullptr;
+        if (form->m_requestedActive == this)
+            form->m_requestedActive = nullptr;
+    }
     // The controls placed on this one go with it.
     while (!m_controls.isEmpty()) {
         TControl *c = m_controls.takeLast();

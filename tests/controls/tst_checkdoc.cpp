@@ -536,6 +536,8 @@ void TstCheckDoc::withNavigator()
     DataForm f;
     f.dbdoc->SetOptions(opAllowBlankValue | opMaskSave | opUseMask);
     Enter::TZWEnter navigator(f.form.get());
+    // Auto-skip would leave at the last free place, before the last digit.
+    navigator.SetAutoSkip(false);
     f.table->Open();
     QVERIFY(f.show());
     f.dbdoc->SetFocus();
@@ -543,7 +545,7 @@ void TstCheckDoc::withNavigator()
     f.type(QStringLiteral("52998224726"));
     f.key(Qt::Key_Return);
     QVERIFY(f.dbdoc->Focused());
-    QCOMPARE(f.errors, QStringList{"CPF inválido!"});
+    QCOMPARE(f.errors.join(QLatin1Char('|')), QStringLiteral("CPF inválido!"));
     QCOMPARE(f.dbdoc->Color(), vcl::TColor(vcl::clYellow));
     f.type(QStringLiteral("52998224725"));
     f.key(Qt::Key_Return);
