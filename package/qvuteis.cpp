@@ -62,10 +62,11 @@ void unitFinal(UnitRecord *u)
 const char *const kMainUnit = "qvuteis";
 const char *const kContainerUnit = "qvpacotes";
 // Exported classes of the own units this library holds.
-const char *const kTypes[] = {"TqBitBtn",         "TqBitBtn2",      "TfrmShowMessage", "TFrmImputBox",
-                              "TfrmqMessageTime", "TqExEdit",       "TqDateEdit",      "TfrmCalendario",
-                              "TfrmCadEmpresa",   "TfrmMostraEmpresa", "TySobre",
-                              "TfrmSobre"};
+const char *const kTypes[] = {"TqBitBtn",         "TqBitBtn2",      "TfrmShowMessage",   "TFrmImputBox",
+                              "TfrmqMessageTime", "TqExEdit",       "TqDateEdit",        "TfrmCalendario",
+                              "TCheckDoc",        "TCheckDocEdit",  "TDBCheckDocEdit",   "EInvalidCPFCGC",
+                              "TBitCheckBox",     "TZWEnter",       "TySobre",           "TfrmSobre",
+                              "TfrmCadEmpresa",   "TfrmMostraEmpresa"};
 
 void build()
 {

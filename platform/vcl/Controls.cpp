@@ -636,6 +636,13 @@ TWinControl::TWinControl(classes::TComponent *owner, QWidget *widget, bool focus
 
 TWinControl::~TWinControl()
 {
+    // The form forgets this control while it is still one.
+    if (TForm *form = ParentForm(); form && form != this) {
+        if (form->m_focused == this)
+            form->m_focused = nullptr;
+        if (form->m_requestedActive == this)
+            form->m_requestedActive = nullptr;
+    }
     // The controls placed on this one go with it.
     while (!m_controls.isEmpty()) {
         TControl *c = m_controls.takeLast();
@@ -682,8 +689,8 @@ void TWinControl::removeControl(TControl *c)
 {
     if (!m_controls.removeOne(c))
         return;
-    if (auto *wc = qobject_cast<TWinControl *>(c))
-        m_tabList.removeOne(wc);
+    // By address: a control being freed is no TWinControl any more by its class.
+    m_tabList.removeIf([c](const TWinControl *w) { return static_cast<const TControl *>(w) == c; });
     c->m_parent = nullptr;
     if (!c->m_destroyingWidget) {
         c->m_widget->hide();

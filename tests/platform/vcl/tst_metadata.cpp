@@ -1,6 +1,10 @@
 // Published properties, stored predicates, defaults and events of every class
 // of the layer that a form description can name are consistent.
+#include "BtChkBox.h"
 #include "Buttons.h"
+#include "CheckDoc.h"
+#include "DBCtrls.h"
+#include "Enter.h"
 #include "Dialogs.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
@@ -28,6 +32,8 @@ public Q_SLOTS:
     void mouseMove(classes::TComponent *, vcl::TShiftState, int, int) {}
     void close(classes::TComponent *, vcl::TCloseAction &) {}
     void closeQuery(classes::TComponent *, bool &) {}
+    void message(vcl::TMsg &, bool &) {}
+    void idle(classes::TComponent *, bool &) {}
 };
 
 const QHash<QByteArray, QByteArray> &slotOfKind()
@@ -35,7 +41,7 @@ const QHash<QByteArray, QByteArray> &slotOfKind()
     static const QHash<QByteArray, QByteArray> map = {
         {"TNotifyEvent", "notify"}, {"TKeyEvent", "key"}, {"TKeyPressEvent", "keyPress"},
         {"TMouseEvent", "mouse"}, {"TMouseMoveEvent", "mouseMove"}, {"TCloseEvent", "close"},
-        {"TCloseQueryEvent", "closeQuery"},
+        {"TCloseQueryEvent", "closeQuery"}, {"TMessageEvent", "message"}, {"TIdleEvent", "idle"},
     };
     return map;
 }
@@ -60,7 +66,10 @@ void TstMetadata::classes_data()
           &TButton::staticMetaObject, &TCheckBox::staticMetaObject, &TRadioButton::staticMetaObject,
           &TPanel::staticMetaObject, &TImage::staticMetaObject, &TTimer::staticMetaObject,
           &TBitBtn::staticMetaObject, &TSpeedButton::staticMetaObject, &TMainMenu::staticMetaObject,
-          &TPopupMenu::staticMetaObject, &TMenuItem::staticMetaObject})
+          &TPopupMenu::staticMetaObject, &TMenuItem::staticMetaObject, &TDBEdit::staticMetaObject,
+          &BtChkBox::TBitCheckBox::staticMetaObject, &Enter::TZWEnter::staticMetaObject,
+          &CheckDoc::TCheckDoc::staticMetaObject, &CheckDoc::TCheckDocEdit::staticMetaObject,
+          &CheckDoc::TDBCheckDocEdit::staticMetaObject})
         QTest::newRow(mo->className()) << mo;
 }
 

@@ -1,0 +1,303 @@
+#include "CheckDoc.h"
+
+#include "ClassRegistry.h"
+#include "EditMask.h"
+#include "Units.h"
+
+namespace CheckDoc {
+
+namespace {
+
+const bool registered = [] {
+    try {
+        classes::RegisterClasses<TCheckDoc, TCheckDocEdit, TDBCheckDocEdit>();
+    } catch (const std::exception &e) {
+        qWarning("CheckDoc: class registration failed: %s", e.what());
+        return false;
+    }
+    return true;
+}();
+
+qvuteis::UnitRegistration g_unit("CheckDoc", qvuteis::rankControls);
+
+/// The entry without its separators and blanks.
+QString stripped(QString text)
+{
+    for (QChar c : {QLatin1Char('.'), QLatin1Char('-'), QLatin1Char('/'), QLatin1Char(' ')})
+        text.remove(c);
+    return text;
+}
+
+/// Removes the separators; true when the rest has the shape of the kind.
+bool CleanDocNumber(QString &text, TCheckDocMode kind)
+{
+    text = stripped(text);
+    if (text.size() != (kind == moCPF ? 11 : 14))
+        return false;
+    for (QChar c : std::as_const(text))
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+/// Check digit over the digits before it, with the weights from the first digit on.
+int checkDigit(const QString &digits, std::initializer_list<int> weights)
+{
+    int sum = 0, i = 0;
+    for (int w : weights)
+        sum += (digits[i++].unicode() - '0') * w;
+    const int r = sum % 11;
+    return r < 2 ? 0 : 11 - r;
+}
+
+bool ValidateDocNumber(const QString &input, TCheckDocMode kind, QString &output)
+{
+    output = input;
+    if (!CleanDocNumber(output, kind)) {
+        output.clear();
+        return false;
+    }
+    const bool cpf = kind == moCPF;
+    const int first = cpf ? checkDigit(output, {10, 9, 8, 7, 6, 5, 4, 3, 2})
+                          : checkDigit(output, {5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2});
+    if (output[cpf ? 9 : 12].unicode() - '0' != first)
+        return false;
+    const int second = cpf ? checkDigit(output, {11, 10, 9, 8, 7, 6, 5, 4, 3, 2})
+                           : checkDigit(output, {6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2});
+    if (output[cpf ? 10 : 13].unicode() - '0' != second)
+        return false;
+    // The printed form through the mask formatter (digits alone in, separators out).
+    vcl::TEditMaskEngine mask(cpf ? QStringLiteral("999\\.999\\.999\\-99;0") : QStringLiteral("99\\.999\\.999\\/9999\\-99;0"));
+    mask.SetText(output);
+    output = mask.EditText();
+    return true;
+}
+
+} // namespace
+
+bool CheckDocNumber(const QString &input, TCheckDocMode mode, TCheckDocMode &kind, QString &output)
+{
+    kind = mode;
+    if (mode != moAutoDetect)
+        return ValidateDocNumber(input, mode, output);
+    if (ValidateDocNumber(input, moCPF, output)) {
+        kind = moCPF;
+        return true;
+    }
+    const bool ok = ValidateDocNumber(input, moCGC, output);
+    if (ok)
+        kind = moCGC;
+    return ok;
+}
+
+// --- TCheckDoc ---------------------------------------------------------------
+
+TCheckDoc::TCheckDoc(classes::TComponent *owner) : classes::TComponent(owner) {}
+
+void TCheckDoc::SetInput(const QString &value)
+{
+    FInput = value;
+    TCheckDocMode kind;
+    FResult = CheckDocNumber(FInput, FMode, kind, FOutput);
+}
+
+void TCheckDoc::SetMode(TCheckDocMode value)
+{
+    if (value == FMode)
+        return;
+    FMode = value;
+    SetInput(FInput);
+}
+
+// --- TCustomCheckDocEdit -----------------------------------------------------
+
+TCustomCheckDocEdit::TCustomCheckDocEdit(classes::TComponent *owner) : vcl::TCustomMaskEdit(owner) {}
+
+void TCustomCheckDocEdit::AdjustMask()
+{
+    InternalMask.clear();
+    if (!FOptions.testFlag(opUseMask))
+        return;
+    const QString suffix = (FOptions.testFlag(opMaskSave) ? QStringLiteral("1;") : QStringLiteral("0;")) + FDefaultBlank;
+    if (FMode == moCPF)
+        InternalMask = QStringLiteral("999\\.999\\.999\\-99;") + suffix;
+    else if (FMode == moCGC)
+        InternalMask = QStringLiteral("99\\.999\\.999\\/9999\\-99;") + suffix;
+}
+
+void TCustomCheckDocEdit::SetDefaultBlank(QChar value)
+{
+    FDefaultBlank = value;
+    if (FOptions.testFlag(opUseMask))
+        AdjustMask();
+}
+
+void TCustomCheckDocEdit::SetMode(TCheckDocMode value)
+{
+    FMode = value;
+    AdjustMask();
+}
+
+void TCustomCheckDocEdit::SetOptions(TCheckDocOptions value)
+{
+    FOptions = value;
+    if (FOptions.testFlag(opUseMask))
+        AdjustMask();
+    else
+        SetEditMask(QString());
+}
+
+void TCustomCheckDocEdit::VisualCheck()
+{
+    // A form description being read sets the stored text unchecked; a text
+    // set by the check itself is not checked again.
+    if (Loading() || FChecking)
+        return;
+    const QString input = Text();
+    TCheckDocMode kind;
+    QString output;
+    const bool ok = CheckDocNumber(input, FMode, kind, output);
+    // Blank means no character at all besides separators and blanks: a
+    // partly typed number is no blank.
+    const bool blank = stripped(input).isEmpty();
+    if (ok || (blank && FOptions.testFlag(opAllowBlankValue))) {
+        if (FMode == moAutoDetect) {
+            FChecking = true;
+            try {
+                SetText(ok ? output : QString());
+            } catch (...) {
+                FChecking = false;
+                throw;
+            }
+            FChecking = false;
+        }
+        if (OnRightCheck)
+            OnRightCheck(this);
+        return;
+    }
+    if (OnInvalidCheck)
+        OnInvalidCheck(this);
+    if (FOptions.testFlag(opAllowInvalidExit))
+        return;
+    SelectAll();
+    if (CanFocus())
+        SetFocus();
+    TCheckDocMode messageKind = FMode;
+    if (FMode == moAutoDetect)
+        messageKind = stripped(input).size() > 11 ? moCGC : moCPF;
+    const QString &message = messageKind == moCGC ? FInvalidCGCMessage : FInvalidCPFMessage;
+    if (!message.isEmpty())
+        throw EInvalidCPFCGC(message);
+}
+
+// --- TCheckDocEdit -----------------------------------------------------------
+
+TCheckDocEdit::TCheckDocEdit(classes::TComponent *owner) : TCustomCheckDocEdit(owner)
+{
+    PublishEvent("OnInvalidCheck", &OnInvalidCheck);
+    PublishEvent("OnRightCheck", &OnRightCheck);
+    AdjustMask();
+}
+
+void TCheckDocEdit::AdjustMask()
+{
+    TCustomCheckDocEdit::AdjustMask();
+    SetEditMask(InternalMask);
+}
+
+void TCheckDocEdit::DoExit()
+{
+    VisualCheck();
+    TCustomCheckDocEdit::DoExit();
+}
+
+void TCheckDocEdit::SetTextValue(const QString &text)
+{
+    // A description holds Text before Mode and Options.
+    if (Loading()) {
+        FLoadedText = text;
+        FHasLoadedText = true;
+    }
+    TCustomCheckDocEdit::SetTextValue(text);
+}
+
+void TCheckDocEdit::Loaded()
+{
+    TCustomCheckDocEdit::Loaded();
+    if (FHasLoadedText) {
+        FHasLoadedText = false;
+        TCustomCheckDocEdit::SetTextValue(FLoadedText);
+    }
+}
+
+void TCheckDocEdit::TextChanged()
+{
+    VisualCheck();
+    TCustomCheckDocEdit::TextChanged();
+}
+
+// --- TDBCheckDocEdit ---------------------------------------------------------
+
+TDBCheckDocEdit::TDBCheckDocEdit(classes::TComponent *owner)
+    : TCustomCheckDocEdit(owner), FDataLink(new vcl::TDBEditLink(this))
+{
+    PublishEvent("OnInvalidCheck", &OnInvalidCheck);
+    PublishEvent("OnRightCheck", &OnRightCheck);
+    FDataLink->OnActiveChange = [this] { AdjustMask(); };
+    FDataLink->OnUpdateData = [this] {
+        ValidateEdit();
+        VisualCheck();
+        if (db::TField *field = FDataLink->Field())
+            field->SetEditText(Text());
+    };
+}
+
+TDBCheckDocEdit::~TDBCheckDocEdit() = default;
+
+void TDBCheckDocEdit::AdjustMask()
+{
+    TCustomCheckDocEdit::AdjustMask();
+    if (auto *field = qobject_cast<db::TStringField *>(FDataLink ? FDataLink->Field() : nullptr))
+        field->SetEditMask(InternalMask);
+}
+
+void TDBCheckDocEdit::Change()
+{
+    FDataLink->Change();
+    TCustomCheckDocEdit::Change();
+}
+
+void TDBCheckDocEdit::KeyDown(vcl::word &key, vcl::TShiftState shift)
+{
+    FDataLink->KeyDown(key, shift);
+    if (key)
+        TCustomCheckDocEdit::KeyDown(key, shift);
+}
+
+void TDBCheckDocEdit::KeyPress(QChar &key)
+{
+    FDataLink->KeyPress(key);
+    if (!key.isNull())
+        TCustomCheckDocEdit::KeyPress(key);
+}
+
+bool TDBCheckDocEdit::WantsKey(vcl::word key, vcl::TShiftState shift) const
+{
+    if (key == vcl::VK_ESCAPE && FDataLink->WantsEscape())
+        return true;
+    return TCustomCheckDocEdit::WantsKey(key, shift);
+}
+
+void TDBCheckDocEdit::DoEnter()
+{
+    FDataLink->Enter();
+    TCustomCheckDocEdit::DoEnter();
+}
+
+void TDBCheckDocEdit::DoExit()
+{
+    FDataLink->Exit();
+    TCustomCheckDocEdit::DoExit();
+}
+
+} // namespace CheckDoc
