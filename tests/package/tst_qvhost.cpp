@@ -173,6 +173,10 @@ void TestQvHost::noInternalExports()
     // Internal names: helpers of anonymous namespaces and the classes of the
     // private headers (*_p.h) that no test reaches.
     QStringList internal;
+    // Functions of private headers that the tests reach (QVUTEIS_TEST_EXPORT)
+    // are exported on purpose, whatever types their signatures name.
+    QStringList testExported;
+    const QRegularExpression testFunction(QStringLiteral("QVUTEIS_TEST_EXPORT[^;{(]*?\\b(\\w+)\\s*\\("));
     QDirIterator it(QStringLiteral(QV_SOURCE_DIR), {QStringLiteral("*_p.h")}, QDir::Files, QDirIterator::Subdirectories);
     const QRegularExpression decl(QStringLiteral("^(?:class|struct) (\\w+)\\s*(?:final\\s*)?[:{]"),
                                   QRegularExpression::MultilineOption);
@@ -182,8 +186,11 @@ void TestQvHost::noInternalExports()
             continue;
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
-        for (const auto &m : decl.globalMatch(QString::fromUtf8(f.readAll())))
+        const QString text = QString::fromUtf8(f.readAll());
+        for (const auto &m : decl.globalMatch(text))
             internal << m.captured(1);
+        for (const auto &m : testFunction.globalMatch(text))
+            testExported << m.captured(1);
     }
     QVERIFY2(internal.size() > 1, "no private classes found");
     const QString out = dynamicSymbols(true);
@@ -192,6 +199,11 @@ void TestQvHost::noInternalExports()
     for (const QString &line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         if (line.contains(QLatin1String("(anonymous namespace)")))
             leaks << line;
+        bool onPurpose = false;
+        for (const QString &name : testExported)
+            onPurpose = onPurpose || line.contains(QStringLiteral("::%1(").arg(name));
+        if (onPurpose)
+            continue;
         for (const QString &name : internal)
             if (line.contains(QRegularExpression(QStringLiteral("[ :(<,*&]%1(::|[ >,*&)]|$)").arg(name))))
                 leaks << line;
