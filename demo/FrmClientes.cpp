@@ -54,9 +54,20 @@ TfrmClientes::TfrmClientes(classes::TComponent *owner, const QString &companyDir
     edtNascimento = new qDateEdit::TqDateEdit(this);
     edtNascimento->SetParent(pnlDados);
     edtNascimento->SetBounds(130, 84, 110, 21);
-    // GAP (wiring pending): the CPF/CNPJ field TCheckDocEdit, the "Cliente
-    // ativo" TBitCheckBox and the Enter navigator TZWEnter belong here once
-    // those controls are on main.
+    // CPF or CNPJ, told apart by the number of digits; checked on leaving.
+    lblDocumento = label(QStringLiteral("CPF/CNPJ:"), 116);
+    edtDocumento = new CheckDoc::TCheckDocEdit(this);
+    edtDocumento->SetParent(pnlDados);
+    edtDocumento->SetMode(CheckDoc::moAutoDetect);
+    edtDocumento->SetBounds(130, 116, 150, 21);
+    chkAtivo = new BtChkBox::TBitCheckBox(this);
+    chkAtivo->SetParent(pnlDados);
+    chkAtivo->SetCaption(QStringLiteral("Cliente &ativo"));
+    chkAtivo->SetBounds(130, 150, 120, 17);
+    chkAtivo->SetChecked(true);
+    // Enter moves from field to field, and the focused field is coloured.
+    navegador = new Enter::TZWEnter(this);
+    navegador->SetFocusEnabled(true);
 
     lblTotal = new vcl::TLabel(this);
     lblTotal->SetParent(pnlDados);
@@ -125,6 +136,8 @@ bool TfrmClientes::Grava()
     c.nome = nome;
     if (edtNascimento->GetDateValue() != qDateEdit::EmptyDate)
         c.nascimento = edtNascimento->GetDateText();
+    c.documento = qFuncoes::AllTrim(edtDocumento->Text());
+    c.ativo = chkAtivo->Checked();
     try {
         GravaCliente(m_dir, c);
     } catch (const std::exception &e) {
@@ -139,6 +152,8 @@ void TfrmClientes::Limpa()
     edtCodigo->SetText(QString());
     edtNome->SetText(QString());
     edtNascimento->SetDateValue(qDateEdit::EmptyDate);
+    edtDocumento->SetText(QString());
+    chkAtivo->SetChecked(true);
     if (edtCodigo->CanFocus())
         edtCodigo->SetFocus();
 }

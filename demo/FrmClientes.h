@@ -1,6 +1,9 @@
 #pragma once
 // The demo's data-entry form: a customer of the chosen company, stored in
 // CLIENTES.DBF in the company's folder.
+#include "BtChkBox.h"
+#include "CheckDoc.h"
+#include "Enter.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
 #include "StdCtrls.h"
@@ -26,6 +29,10 @@ public:
     vcl::TEdit *edtNome = nullptr;
     vcl::TLabel *lblNascimento = nullptr;
     qDateEdit::TqDateEdit *edtNascimento = nullptr;
+    vcl::TLabel *lblDocumento = nullptr;
+    CheckDoc::TCheckDocEdit *edtDocumento = nullptr;
+    BtChkBox::TBitCheckBox *chkAtivo = nullptr;
+    Enter::TZWEnter *navegador = nullptr;
     vcl::TLabel *lblTotal = nullptr;
     qbotoes2::TqBitBtn2 *btnGravar = nullptr;
     qbotoes2::TqBitBtn2 *btnCancelar = nullptr;
