@@ -29,14 +29,21 @@ QString stripped(QString text)
 }
 
 /// Removes the separators; true when the rest has the shape of the kind.
-bool CleanDocNumber(QString &text, TCheckDocMode kind)
+bool CleanDocNumber(QString &text, TCheckDocMode kind, bool alphanumeric)
 {
     text = stripped(text);
     if (text.size() != (kind == moCPF ? 11 : 14))
         return false;
-    for (QChar c : std::as_const(text))
+    const bool letters = alphanumeric && kind == moCGC;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        QChar &c = text[i];
+        if (letters && i < 12 && c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 32);
+        if (letters && i < 12 && c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            continue;
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
             return false;
+    }
     return true;
 }
 
@@ -50,10 +57,10 @@ int checkDigit(const QString &digits, std::initializer_list<int> weights)
     return r < 2 ? 0 : 11 - r;
 }
 
-bool ValidateDocNumber(const QString &input, TCheckDocMode kind, QString &output)
+bool ValidateDocNumber(const QString &input, TCheckDocMode kind, QString &output, bool alphanumeric)
 {
     output = input;
-    if (!CleanDocNumber(output, kind)) {
+    if (!CleanDocNumber(output, kind, alphanumeric)) {
         output.clear();
         return false;
     }
@@ -67,7 +74,8 @@ bool ValidateDocNumber(const QString &input, TCheckDocMode kind, QString &output
     if (output[cpf ? 10 : 13].unicode() - '0' != second)
         return false;
     // The printed form through the mask formatter (digits alone in, separators out).
-    vcl::TEditMaskEngine mask(cpf ? QStringLiteral("999\\.999\\.999\\-99;0") : QStringLiteral("99\\.999\\.999\\/9999\\-99;0"));
+    vcl::TEditMaskEngine mask(cpf ? QStringLiteral("999\\.999\\.999\\-99;0")
+                                  : QStringLiteral(">AA\\.AAA\\.AAA\\/AAAA\\-99;0"));
     mask.SetText(output);
     output = mask.EditText();
     return true;
@@ -75,16 +83,16 @@ bool ValidateDocNumber(const QString &input, TCheckDocMode kind, QString &output
 
 } // namespace
 
-bool CheckDocNumber(const QString &input, TCheckDocMode mode, TCheckDocMode &kind, QString &output)
+bool CheckDocNumber(const QString &input, TCheckDocMode mode, TCheckDocMode &kind, QString &output, bool alphanumeric)
 {
     kind = mode;
     if (mode != moAutoDetect)
-        return ValidateDocNumber(input, mode, output);
-    if (ValidateDocNumber(input, moCPF, output)) {
+        return ValidateDocNumber(input, mode, output, alphanumeric);
+    if (ValidateDocNumber(input, moCPF, output, false)) {
         kind = moCPF;
         return true;
     }
-    const bool ok = ValidateDocNumber(input, moCGC, output);
+    const bool ok = ValidateDocNumber(input, moCGC, output, alphanumeric);
     if (ok)
         kind = moCGC;
     return ok;
@@ -98,7 +106,15 @@ void TCheckDoc::SetInput(const QString &value)
 {
     FInput = value;
     TCheckDocMode kind;
-    FResult = CheckDocNumber(FInput, FMode, kind, FOutput);
+    FResult = CheckDocNumber(FInput, FMode, kind, FOutput, FAlphanumeric);
+}
+
+void TCheckDoc::SetAlphanumericCNPJ(bool value)
+{
+    if (value == FAlphanumeric)
+        return;
+    FAlphanumeric = value;
+    SetInput(FInput);
 }
 
 void TCheckDoc::SetMode(TCheckDocMode value)
@@ -122,7 +138,16 @@ void TCustomCheckDocEdit::AdjustMask()
     if (FMode == moCPF)
         InternalMask = QStringLiteral("999\\.999\\.999\\-99;") + suffix;
     else if (FMode == moCGC)
-        InternalMask = QStringLiteral("99\\.999\\.999\\/9999\\-99;") + suffix;
+        InternalMask = FAlphanumeric ? QStringLiteral(">AA\\.AAA\\.AAA\\/AAAA\\-99;") + suffix
+                                     : QStringLiteral("99\\.999\\.999\\/9999\\-99;") + suffix;
+}
+
+void TCustomCheckDocEdit::SetAlphanumericCNPJ(bool value)
+{
+    if (value == FAlphanumeric)
+        return;
+    FAlphanumeric = value;
+    AdjustMask();
 }
 
 void TCustomCheckDocEdit::SetDefaultBlank(QChar value)
@@ -156,7 +181,7 @@ void TCustomCheckDocEdit::VisualCheck()
     const QString input = Text();
     TCheckDocMode kind;
     QString output;
-    const bool ok = CheckDocNumber(input, FMode, kind, output);
+    const bool ok = CheckDocNumber(input, FMode, kind, output, FAlphanumeric);
     // Blank means no character at all besides separators and blanks: a
     // partly typed number is no blank.
     const bool blank = stripped(input).isEmpty();

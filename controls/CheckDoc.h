@@ -43,8 +43,11 @@ public:
 /// Checks `input` by `mode`. `kind` gets the kind found (moAutoDetect when
 /// none); `output` the printed number when valid, the bare digits when only
 /// the check digits are wrong, else empty.
+/// With `alphanumeric`, a CNPJ's first twelve places may also be letters
+/// (taken as capitals; each counts as its code minus 48), as issued since
+/// July 2026; the check digits stay digits.
 QVUTEIS_TEST_EXPORT bool CheckDocNumber(const QString &input, TCheckDocMode mode, TCheckDocMode &kind,
-                                        QString &output);
+                                        QString &output, bool alphanumeric = false);
 
 /// The non-visual checker: setting Input (or changing Mode) sets Result and Output.
 class QVUTEIS_EXPORT TCheckDoc : public classes::TComponent {
@@ -54,9 +57,14 @@ class QVUTEIS_EXPORT TCheckDoc : public classes::TComponent {
     Q_PROPERTY(CheckDoc::TCheckDocMode Mode READ Mode WRITE SetMode)
     Q_PROPERTY(QString Output READ Output WRITE SetOutput)
     Q_PROPERTY(bool Result READ Result WRITE SetResult)
+    Q_PROPERTY(bool AlphanumericCNPJ READ AlphanumericCNPJ WRITE SetAlphanumericCNPJ)
 
 public:
     Q_INVOKABLE explicit TCheckDoc(classes::TComponent *owner = nullptr);
+
+    /// Accepts the alphanumeric CNPJ too; a change checks Input again.
+    bool AlphanumericCNPJ() const { return FAlphanumeric; }
+    void SetAlphanumericCNPJ(bool value);
 
     QString About() const { return FAbout; }
     void SetAbout(const QString &value) { FAbout = value; }
@@ -76,6 +84,7 @@ private:
     QString FInput;
     QString FOutput;
     bool FResult = false;
+    bool FAlphanumeric = false;
     TCheckDocMode FMode = moCPF;
 };
 
@@ -89,8 +98,13 @@ class QVUTEIS_EXPORT TCustomCheckDocEdit : public vcl::TCustomMaskEdit {
     Q_PROPERTY(CheckDoc::TCheckDocMode Mode READ Mode WRITE SetMode)
     Q_PROPERTY(CheckDoc::TCheckDocOptions Options READ Options WRITE SetOptions)
     Q_PROPERTY(QString EditMask READ EditMask WRITE SetEditMask STORED false)
+    Q_PROPERTY(bool AlphanumericCNPJ READ AlphanumericCNPJ WRITE SetAlphanumericCNPJ)
 
 public:
+    /// Accepts the alphanumeric CNPJ too (its mask takes letters, as capitals).
+    bool AlphanumericCNPJ() const { return FAlphanumeric; }
+    void SetAlphanumericCNPJ(bool value);
+
     /// Blank "_", no messages, every option, moCPF; no mask applied yet.
     Q_INVOKABLE explicit TCustomCheckDocEdit(classes::TComponent *owner = nullptr);
 
@@ -129,6 +143,7 @@ protected:
     TCheckDocMode FMode = moCPF;
     TCheckDocOptions FOptions = TCheckDocOptions(opAllowBlankValue | opAllowInvalidExit | opMaskSave | opUseMask);
     QString InternalMask;
+    bool FAlphanumeric = false;
 
 private:
     bool FChecking = false;

@@ -360,7 +360,11 @@ void TstBtChkBox::disabledImages()
     for (int y = 0; y < img.height(); ++y)
         for (int x = 20; x < img.width(); ++x) {
             const QRgb c = img.pixel(x, y) & 0xFFFFFF;
-            grey |= c == (vcl::ColorToQColor(vcl::clGrayText).rgb() & 0xFFFFFF);
+            // Grey ink: the grey-text colour, or the antialiased edge of it
+            // (a condensed face may leave no pixel fully covered).
+            const QColor g = vcl::ColorToQColor(vcl::clGrayText);
+            grey |= qAbs(qRed(c) - qGreen(c)) < 8 && qAbs(qGreen(c) - qBlue(c)) < 8 &&
+                    qAbs(qRed(c) - g.red()) < 40;
             white |= qRed(c) > 240 && qGreen(c) > 240 && qBlue(c) > 240;
             black |= qGray(c) < 60;
         }

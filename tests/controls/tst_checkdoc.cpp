@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QtTest>
 #include <memory>
 
@@ -95,6 +96,9 @@ private Q_SLOTS:
     void withNavigator();
     void editDescriptions();
     void pictures();
+    void alphanumericCnpj_data();
+    void alphanumericCnpj();
+    void alphanumericEdit();
 };
 
 void TstCheckDoc::checkNumber_data()
@@ -632,6 +636,69 @@ void TstCheckDoc::pictures()
         QVERIFY(le->fontMetrics().horizontalAdvance(le->text()) < le->width() - 4);
     }
     QCOMPARE(cpf->LineEdit()->text(), QStringLiteral("123.45_.___-__"));
+}
+
+void TstCheckDoc::alphanumericCnpj_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("alnum");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("output");
+    QTest::newRow("official, option on") << "12.ABC.345/01DE-35" << int(moCGC) << true << true << "12.ABC.345/01DE-35";
+    QTest::newRow("official 2, bare") << "AA345678000A29" << int(moCGC) << true << true << "AA.345.678/000A-29";
+    QTest::newRow("lower case") << "12abc34501de35" << int(moCGC) << true << true << "12.ABC.345/01DE-35";
+    QTest::newRow("option off") << "12.ABC.345/01DE-35" << int(moCGC) << false << false << "";
+    QTest::newRow("wrong check digit") << "12.ABC.345/01DE-36" << int(moCGC) << true << false << "12ABC34501DE36";
+    QTest::newRow("letter as check digit") << "12.ABC.345/01DE-3A" << int(moCGC) << true << false << "";
+    QTest::newRow("numeric still right") << "11.222.333/0001-81" << int(moCGC) << true << true << "11.222.333/0001-81";
+    QTest::newRow("auto-detect") << "12ABC34501DE35" << int(moAutoDetect) << true << true << "12.ABC.345/01DE-35";
+    QTest::newRow("CPF takes no letters") << "123.456.78A-09" << int(moCPF) << true << false << "";
+}
+
+void TstCheckDoc::alphanumericCnpj()
+{
+    QFETCH(QString, input);
+    QFETCH(int, mode);
+    QFETCH(bool, alnum);
+    QFETCH(bool, ok);
+    QFETCH(QString, output);
+    TCheckDocMode found;
+    QString out;
+    QCOMPARE(CheckDocNumber(input, TCheckDocMode(mode), found, out, alnum), ok);
+    QCOMPARE(out, output);
+    TCheckDoc checker;
+    checker.SetMode(TCheckDocMode(mode));
+    checker.SetAlphanumericCNPJ(alnum);
+    checker.SetInput(input);
+    QCOMPARE(checker.Result(), ok);
+    // Switching the option checks the input again.
+    checker.SetAlphanumericCNPJ(!alnum);
+    if (input.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))) && ok)
+        QVERIFY(!checker.Result());
+}
+
+void TstCheckDoc::alphanumericEdit()
+{
+    // Typed in lower case into the CNPJ mask, taken as capitals, accepted on leaving.
+    Form f;
+    f.doc->SetMode(moCGC);
+    f.doc->SetAlphanumericCNPJ(true);
+    f.doc->SetInvalidCGCMessage(QStringLiteral("CNPJ inválido!"));
+    QVERIFY(f.show());
+    f.doc->SetFocus();
+    f.type(QStringLiteral("12abc34501de35"));
+    QCOMPARE(f.doc->LineEdit()->text(), QStringLiteral("12.ABC.345/01DE-35"));
+    f.key(Qt::Key_Tab);
+    QVERIFY(f.errors.isEmpty());
+    QVERIFY(f.next->Focused());
+    // Without the option the letters do not get in.
+    Form g;
+    g.doc->SetMode(moCGC);
+    QVERIFY(g.show());
+    g.doc->SetFocus();
+    g.type(QStringLiteral("12ab"));
+    QVERIFY(!g.doc->LineEdit()->text().contains(QLatin1Char('A')));
 }
 
 QTEST_MAIN(TstCheckDoc)
