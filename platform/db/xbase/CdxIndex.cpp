@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 // Page layout (FoxPro compact index):
@@ -411,6 +412,12 @@ bool CdxIndex::fits(const CdxNode &node, int keyLength, uint8_t pad)
 
 QByteArray CdxIndex::encode(const CdxNode &node, int keyLength, uint8_t pad)
 {
+    // Every key must have the tag's length: a node decoded for another tag
+    // would otherwise be read past its keys.
+    for (const CdxEntry &e : node.entries)
+        if (e.key.size() != keyLength)
+            throw EDatabaseError(QStringLiteral("Index page %1 holds a key of %2 bytes in a tag of %3-byte keys")
+                                     .arg(node.offset).arg(e.key.size()).arg(keyLength));
     QByteArray out(PageSize, '\0');
     auto *p = reinterpret_cast<uint8_t *>(out.data());
     putLe16(p, node.attr);
@@ -458,7 +465,7 @@ std::shared_ptr<const CdxNode> CdxIndex::Node(int64_t offset, int keyLength, uin
 {
     if (m_readDepth == 0 && m_writeDepth == 0 && !m_exclusive)
         throw EDatabaseError(QStringLiteral("Index %1 read without a lock").arg(m_path));
-    auto it = m_cache.find(offset);
+    auto it = m_cache.find(cacheKey(offset, keyLength, pad));
     if (it != m_cache.end())
         return it->second;
     if (offset < 512 || offset % PageSize || offset + PageSize > m_size)
@@ -468,7 +475,7 @@ std::shared_ptr<const CdxNode> CdxIndex::Node(int64_t offset, int keyLength, uin
     std::shared_ptr<const CdxNode> n = decode(offset, page, keyLength, pad);
     if (m_cache.size() >= kCacheLimit)
         m_cache.clear();
-    m_cache[offset] = n;
+    m_cache[cacheKey(offset, keyLength, pad)] = n;
     return n;
 }
 
@@ -478,9 +485,11 @@ void CdxIndex::writeNode(const CdxNode &node, int keyLength, uint8_t pad)
     const QByteArray page = encode(node, keyLength, pad);
     m_file->WriteAt(node.offset, page.constData(), PageSize);
     m_size = std::max(m_size, node.offset + PageSize);
+    // Views of this page decoded for another key length are stale now.
+    m_cache.erase(m_cache.lower_bound({node.offset, INT_MIN}), m_cache.upper_bound({node.offset, INT_MAX}));
     if (m_cache.size() >= kCacheLimit)
         m_cache.clear();
-    m_cache[node.offset] = std::make_shared<const CdxNode>(node);
+    m_cache[cacheKey(node.offset, keyLength, pad)] = std::make_shared<const CdxNode>(node);
 }
 
 void CdxIndex::writeTagHeader(int64_t offset, int keyLength, uint8_t options, bool descending, const QString &keyExpr,
@@ -778,7 +787,7 @@ std::shared_ptr<const CdxNode> CdxTag::node(int64_t offset) { return m_index->No
 std::shared_ptr<const CdxNode> CdxTag::put(const CdxNode &n)
 {
     m_index->writeNode(n, m_keyLength, pad());
-    return m_index->m_cache[n.offset];
+    return m_index->m_cache[CdxIndex::cacheKey(n.offset, m_keyLength, pad())];
 }
 
 std::vector<CdxTag::Level> CdxTag::descend(const QByteArray &key, uint32_t recno, bool)

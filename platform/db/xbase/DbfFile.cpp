@@ -323,6 +323,20 @@ uint32_t DbfFile::AppendRecord(const uint8_t *buf)
     return recno;
 }
 
+void DbfFile::CutRecords(uint32_t count)
+{
+    // The count first: a record past it is not part of the table.
+    uint8_t c[4];
+    putLe32(c, count);
+    m_file->WriteAt(4, c, 4);
+    const int64_t end = int64_t(m_headerLength) + int64_t(count) * m_recordLength;
+    m_file->Truncate(end);
+    const uint8_t eof = 0x1A;
+    m_file->WriteAt(end, &eof, 1);
+    m_recordCount = count;
+    m_cacheCount = 0;
+}
+
 void DbfFile::BlankRecord(uint8_t *buf) const
 {
     std::memset(buf, ' ', size_t(m_recordLength));

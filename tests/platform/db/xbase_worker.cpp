@@ -3,14 +3,24 @@
 //       adds 1 to SALDO of record 1 <count> times, interleaved
 //   xbase_worker crash <dir> <worker>          appends and edits until
 //       killed, printing "A <id>" or "E <recno> <saldo>" after each change
+//   xbase_worker killat <dbf> <change> <n> whole|tear  runs one change of
+//       JournalOps.h and kills itself (SIGKILL) at its n-th write, before it
+//       or torn: after its bytes up to the first 4 KiB boundary of the file
+//       inside it (where the kernel may cut a write short), or after all of
+//       it when it crosses none
 #include "CodePages.h"
+#include "JournalOps.h"
 #include "Table.h"
 #include "xbase/SharedFile.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
+#include <QFile>
 #include <QThread>
 #include <cstdio>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace db;
 
@@ -51,6 +61,31 @@ int main(int argc, char **argv)
         return 2;
     }
     const QString mode = args[1];
+    if (mode == QLatin1String("killat")) {
+        const int at = args.value(4).toInt();
+        const bool tear = args.value(5) == QLatin1String("tear");
+        int seen = 0;
+        xbase::SetWriteHook([&](const QString &path, int64_t offset, const void *data, int64_t len) {
+            if (++seen != at)
+                return;
+            if (tear && data && len > 0) {
+                const int64_t boundary = (offset / 4096 + 1) * 4096;
+                const int64_t part = boundary < offset + len ? boundary - offset : len;
+                const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY);
+                if (fd >= 0 && ::pwrite(fd, data, size_t(part), offset) < 0)
+                    std::perror("pwrite");
+            }
+            ::kill(::getpid(), SIGKILL);
+        });
+        try {
+            xbase::XbaseTable t(args[2], xbase::XbaseTable::Options{false, false});
+            jtest::runOp(t, args[3]);
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "xbase_worker: %s\n", e.what());
+            return 1;
+        }
+        return 0;
+    }
     const int worker = args[3].toInt();
     QRandomGenerator rng(quint32(worker * 7919 + QCoreApplication::applicationPid()));
     try {
