@@ -290,7 +290,12 @@ void checkInto(XbaseTable &table, DbfCheckReport &r, bool *tagsOutOfStep, int64_
             continue;
         }
         QStringList lines;
-        const QString fault = tag->Check(false);
+        QString fault;
+        try {
+            fault = tag->Check(false);
+        } catch (const rtl::Exception &e) {
+            fault = e.Message();
+        }
         if (!fault.isEmpty())
             lines << QStringLiteral("tag %1: %2").arg(name, fault);
         std::multiset<std::pair<QByteArray, uint32_t>> found;
@@ -388,7 +393,7 @@ DbfCheckReport RepairTable(const QString &fileName)
     r.FileName = fileName;
     std::unique_ptr<XbaseTable> table;
     try {
-        table = std::make_unique<XbaseTable>(fileName, XbaseTable::Options{false, true});
+        table = std::make_unique<XbaseTable>(fileName, XbaseTable::Options{false, true, true});
     } catch (const rtl::Exception &e) {
         r.Readable = false;
         r.Error = e.Message();

@@ -1,4 +1,5 @@
-// dbf fields|csv: a table's structure, or its records as CSV in a tag's order.
+// dbf fields|csv|check|repair: a table's structure, its records as CSV in a
+// tag's order, or its damage found and repaired.
 #include "Command.h"
 
 #include "DbTypes.h"
@@ -13,15 +14,47 @@ namespace qvutil {
 namespace {
 
 const char *const kUsage = "usage: qvutil dbf fields TABLE\n"
-                           "       qvutil dbf csv TABLE [--tag TAG] [--deleted] [--no-header] [--separator C] [OUT]";
+                           "       qvutil dbf csv TABLE [--tag TAG] [--deleted] [--no-header] [--separator C] [OUT]\n"
+                           "       qvutil dbf check TABLE\n"
+                           "       qvutil dbf repair TABLE";
+
+// Exit codes of check and repair: clean, damage found (left after a
+// repair), the table cannot be read.
+constexpr int kCheckClean = 0;
+constexpr int kCheckDamaged = 1;
+constexpr int kCheckUnreadable = 2;
+
+int runCheck(const QString &table, bool repair)
+{
+    db::DbfCheckReport report;
+    try {
+        report = repair ? db::RepairTable(table) : db::CheckTable(table);
+    } catch (const rtl::Exception &e) {
+        PrintError(e.Message());
+        return kCheckUnreadable;
+    }
+    const QByteArray text = report.Text().toUtf8();
+    std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+    if (!report.Readable)
+        return kCheckUnreadable;
+    return report.Problems.isEmpty() ? kCheckClean : kCheckDamaged;
+}
 
 int runDbf(const QStringList &args)
 {
-    if (args.size() < 2 || (args[0] != QLatin1String("fields") && args[0] != QLatin1String("csv"))) {
+    const QStringList verbs{QStringLiteral("fields"), QStringLiteral("csv"), QStringLiteral("check"), QStringLiteral("repair")};
+    if (args.size() < 2 || !verbs.contains(args[0])) {
         PrintError(QString::fromLatin1(kUsage));
         return ExitUsage;
     }
     const QString table = args[1];
+    if (args[0] == QLatin1String("check") || args[0] == QLatin1String("repair")) {
+        if (args.size() != 2) {
+            PrintError(QString::fromLatin1(kUsage));
+            return kCheckUnreadable;
+        }
+        return runCheck(table, args[0] == QLatin1String("repair"));
+    }
     try {
         if (args[0] == QLatin1String("fields")) {
             if (args.size() != 2) {
@@ -75,8 +108,10 @@ int runDbf(const QStringList &args)
     }
 }
 
-const CommandRegistration reg({"dbf", "fields TABLE | csv TABLE [--tag TAG] [--deleted] [--no-header] [--separator C] [OUT]",
-                               "lists a DBF table's fields and tags, or dumps its records as CSV in a tag's order",
+const CommandRegistration reg({"dbf", "fields TABLE | csv TABLE [--tag TAG] [--deleted] [--no-header] [--separator C] [OUT]"
+                                      " | check TABLE | repair TABLE",
+                               "lists a DBF table's fields and tags, dumps its records as CSV in a tag's order, "
+                               "or checks its tags and records against each other and repairs them",
                                runDbf});
 
 } // namespace

@@ -296,7 +296,7 @@ void XbaseTable::failedChange()
     }
 }
 
-void XbaseTable::undo(const JournalEntry &e)
+void XbaseTable::undo(const JournalEntry &e, bool keys)
 {
     const size_t len = size_t(m_dbf->RecordLength());
     if (e.after.size() != len || (e.kind == JournalEntry::Edit && e.before.size() != len) || e.recno == 0)
@@ -308,7 +308,7 @@ void XbaseTable::undo(const JournalEntry &e)
     auto keysOf = [&](const std::vector<uint8_t> &rec, CdxTag *tag, QByteArray &key) {
         return tag->KeyOfRecord(rec.data(), e.recno, key);
     };
-    const bool tags = m_index && m_index->TagCount();
+    const bool tags = keys && m_index && m_index->TagCount();
 
     if (e.kind == JournalEntry::Append) {
         if (count < e.recno) {
@@ -400,7 +400,15 @@ void XbaseTable::recover()
             record.dbf = m_dbf.get();
             record.recno = o.entry.recno;
         }
-        undo(o.entry);
+        try {
+            undo(o.entry);
+        } catch (const rtl::Exception &e) {
+            if (!m_options.repair)
+                throw EDatabaseError(QStringLiteral("Table %1: a change cut short by a process that ended cannot be "
+                                                    "undone (%2); the table needs a repair")
+                                         .arg(m_path, e.Message()));
+            undo(o.entry, false);
+        }
         if (SyncWrites()) {
             m_dbf->File().Sync();
             if (m_index)

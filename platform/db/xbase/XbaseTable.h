@@ -22,6 +22,10 @@ public:
         /// Holds the table's file lock while open: no other handle may lock
         /// records or append, and no per-change locking is done.
         bool exclusive = false;
+        /// Opened to be repaired: a change cut short whose keys cannot be
+        /// undone (a damaged index) is undone in the records only, and the
+        /// tags are left to be rebuilt.
+        bool repair = false;
     };
 
     /// Opens `path` (.DBF, .DAT or any extension) with the structural index
@@ -80,7 +84,7 @@ private:
     void beginChange(const JournalEntry &entry);
     void endChange();
     void failedChange();
-    void undo(const JournalEntry &entry);
+    void undo(const JournalEntry &entry, bool keys = true);
 
     QString m_path;
     Options m_options;
