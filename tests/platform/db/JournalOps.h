@@ -15,7 +15,7 @@ using namespace db;
 using namespace db::xbase;
 
 /// The record that spans the 4 KiB boundary of FIRMAS.DAT.
-constexpr uint32_t kSpanning = 25;
+constexpr uint32_t kSpanning = 28;
 
 inline void setField(XbaseTable &t, std::vector<uint8_t> &rec, const char *name, const QByteArray &text)
 {

@@ -201,6 +201,11 @@ private slots:
         QFETCH(QString, op);
         QFETCH(bool, tear);
         QTemporaryDir dir;
+        {
+            XbaseTable t(freshCopy(dir.path() + QStringLiteral("/layout")), XbaseTable::Options{true, false});
+            const int64_t start = t.Dbf().HeaderLength() + int64_t(kSpanning - 1) * t.Dbf().RecordLength();
+            QVERIFY2(start / 4096 != (start + t.Dbf().RecordLength() - 1) / 4096, "the record changed does not span a 4 KiB boundary");
+        }
         const Expected e = expectedFor(dir.path(), op);
         for (int n = 1; n <= e.writes + 1; ++n) {
             const QString dbf = freshCopy(dir.path() + QStringLiteral("/kill%1").arg(n));
