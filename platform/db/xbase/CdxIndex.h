@@ -230,6 +230,8 @@ private:
     void writeTagHeader(int64_t offset, int keyLength, uint8_t options, bool descending, const QString &keyExpr,
                         const QString &forExpr, int64_t root);
     void buildTag(CdxTag &tag, std::vector<CdxEntry> entries);
+    /// The bytes of an index with no tags.
+    static QByteArray emptyImage(uint32_t counter);
     [[noreturn]] void fail(const QString &what) const;
 
     QString m_path;
