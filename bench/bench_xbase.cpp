@@ -6,6 +6,7 @@
 #include "DateTime.h"
 #include "Table.h"
 #include "xbase/FieldCodec.h"
+#include "xbase/Journal.h"
 #include "xbase/XbaseTable.h"
 
 #include <QCoreApplication>
@@ -144,30 +145,78 @@ void BM_Seek(benchmark::State &state)
 }
 BENCHMARK(BM_Seek)->Unit(benchmark::kMicrosecond);
 
-void BM_Append(benchmark::State &state)
+// A writable copy of the fixture's table opened as a shared table.
+std::unique_ptr<TTable> openCopy(const QTemporaryDir &dir)
 {
-    // Appends to a copy, both tags kept up to date, with the record locks
-    // and index locks a shared table takes.
-    QTemporaryDir dir;
     for (const char *ext : {".DBF", ".CDX"})
         QFile::copy(QDir(fixture().dir.path()).filePath(QStringLiteral("BENCH") + QLatin1String(ext)),
                     QDir(dir.path()).filePath(QStringLiteral("BENCH") + QLatin1String(ext)));
-    TTable t;
-    t.SetDatabaseName(dir.path());
-    t.SetTableName(QStringLiteral("BENCH.DBF"));
-    t.Open();
+    auto t = std::make_unique<TTable>();
+    t->SetDatabaseName(dir.path());
+    t->SetTableName(QStringLiteral("BENCH.DBF"));
+    t->Open();
+    return t;
+}
+
+// Appends to a copy, both tags kept up to date, with the record locks, index
+// locks and rollback journal a shared table takes; state.range(0) = 1 flushes
+// every change to the disk (fsync).
+void BM_Append(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    auto t = openCopy(dir);
+    XbaseTable::SetSyncWrites(state.range(0) != 0);
     QRandomGenerator rng(9);
     int i = 0;
     for (auto _ : state) {
-        t.Append();
-        t.FieldByName(QStringLiteral("CODIGO"))->SetAsString(QStringLiteral("N%1").arg(i++, 7, 10, QLatin1Char('0')));
-        t.FieldByName(QStringLiteral("NOME"))->SetAsString(QString::fromUtf8(kNames[rng.bounded(10)]) + QStringLiteral(" NOVO %1").arg(rng.bounded(1000000)));
-        t.FieldByName(QStringLiteral("VALOR"))->SetAsFloat(i * 0.5);
-        t.Post();
+        t->Append();
+        t->FieldByName(QStringLiteral("CODIGO"))->SetAsString(QStringLiteral("N%1").arg(i++, 7, 10, QLatin1Char('0')));
+        t->FieldByName(QStringLiteral("NOME"))->SetAsString(QString::fromUtf8(kNames[rng.bounded(10)]) + QStringLiteral(" NOVO %1").arg(rng.bounded(1000000)));
+        t->FieldByName(QStringLiteral("VALOR"))->SetAsFloat(i * 0.5);
+        t->Post();
+    }
+    XbaseTable::SetSyncWrites(false);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Append)->ArgName("fsync")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// Edits a random record's name (its NOME key moves), journal as above.
+void BM_Edit(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    auto t = openCopy(dir);
+    XbaseTable::SetSyncWrites(state.range(0) != 0);
+    QRandomGenerator rng(11);
+    for (auto _ : state) {
+        t->SetBookmark(QByteArray::number(1 + rng.bounded(kRecords)));
+        t->Edit();
+        t->FieldByName(QStringLiteral("NOME"))->SetAsString(QString::fromUtf8(kNames[rng.bounded(10)]) + QStringLiteral(" EDITADO %1").arg(rng.bounded(1000000)));
+        t->Post();
+    }
+    XbaseTable::SetSyncWrites(false);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Edit)->ArgName("fsync")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The journal's own share of a change: writing an edit's entry (both record
+// images) and marking it complete.
+void BM_JournalEntry(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    TableJournal journal(QDir(dir.path()).filePath(QStringLiteral("BENCH.DBF")));
+    JournalEntry e;
+    e.kind = JournalEntry::Edit;
+    e.recno = 1;
+    e.before.assign(69, ' ');
+    e.after.assign(69, 'x');
+    const bool sync = state.range(0) != 0;
+    for (auto _ : state) {
+        journal.Begin(e, sync);
+        journal.Commit(sync);
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_Append)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_JournalEntry)->ArgName("fsync")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // Runs an outside reader that prints the seconds its own work took.
 void outside(benchmark::State &state, const QString &program, const QStringList &args)

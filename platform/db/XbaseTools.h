@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <QStringList>
 
 class QIODevice;
 
@@ -67,5 +68,33 @@ QVUTEIS_EXPORT void WriteDbfCsv(QIODevice &out, const QString &fileName, const Q
                                 const CsvOptions &options = CsvOptions());
 QVUTEIS_EXPORT QString DbfToCsv(const QString &fileName, const QString &tag = QString(),
                                 const CsvOptions &options = CsvOptions());
+
+/// What CheckTable found (and RepairTable did).
+struct QVUTEIS_EXPORT DbfCheckReport {
+    QString FileName;
+    /// False when the table or its index could not be opened at all.
+    bool Readable = true;
+    /// The reason when not readable.
+    QString Error;
+    /// Damage found, one line each.
+    QStringList Problems;
+    /// What RepairTable changed, one line each.
+    QStringList Repairs;
+    bool Clean() const { return Readable && Problems.isEmpty(); }
+    /// The report as text, one line per problem or repair.
+    QString Text() const;
+};
+
+/// Looks for damage that another engine (or a process killed while
+/// writing) may leave: every tag against the records (missing, stale and
+/// doubled keys, tree faults), the header's record count against the file
+/// size, and fields whose bytes do not decode. Opening the table first undoes
+/// a change of ours cut short by the death of its process.
+QVUTEIS_EXPORT DbfCheckReport CheckTable(const QString &fileName);
+/// Checks the table with exclusive use, cuts bytes left past the last
+/// counted record, rebuilds the tags when any is out of step, and checks it
+/// again: Problems holds what is left (fields that do not decode are
+/// reported, not changed). Raises EDatabaseError when the table is in use.
+QVUTEIS_EXPORT DbfCheckReport RepairTable(const QString &fileName);
 
 } // namespace db

@@ -1,4 +1,4 @@
-// dbf fields|csv: a table's structure, or its records as CSV in a tag's order.
+// dbf fields|csv|check|repair: a table's structure, or its records as CSV in a tag's order.
 #include "Command.h"
 
 #include "DbTypes.h"
@@ -17,7 +17,9 @@ namespace {
 
 const char *const kUsage = "usage: qvutil dbf fields TABLE [--no-index]\n"
                            "       qvutil dbf csv TABLE [--tag TAG | --no-index] [--deleted] [--no-header] "
-                           "[--separator C] [OUT]";
+                           "[--separator C] [OUT]"
+                           "\n       qvutil dbf check TABLE\n"
+                           "       qvutil dbf repair TABLE";
 
 // A table name the library can open. A name that is valid text is used as
 // it is; a name with bytes of another encoding is reached through a folder
@@ -98,11 +100,45 @@ QString failure(const TableName &table, const QString &message, bool usedIndex, 
     return text;
 }
 
+// Exit codes of check and repair: clean, damage found (left after a
+// repair), the table cannot be read.
+constexpr int kCheckClean = 0;
+constexpr int kCheckDamaged = 1;
+constexpr int kCheckUnreadable = 2;
+
+int runCheck(const QString &tableArg, bool repair)
+{
+    if (!CheckReadable(tableArg))
+        return kCheckUnreadable;
+    const TableName table(tableArg);
+    db::DbfCheckReport report;
+    try {
+        report = repair ? db::RepairTable(table.path()) : db::CheckTable(table.path());
+    } catch (const rtl::Exception &e) {
+        PrintError(table.shown(e.Message()));
+        return kCheckUnreadable;
+    }
+    const QByteArray text = table.shown(report.Text()).toUtf8();
+    std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+    if (!report.Readable)
+        return kCheckUnreadable;
+    return report.Problems.isEmpty() ? kCheckClean : kCheckDamaged;
+}
+
 int runDbf(const QStringList &args)
 {
-    if (args.size() < 2 || (args[0] != QLatin1String("fields") && args[0] != QLatin1String("csv"))) {
+    const QStringList verbs{QStringLiteral("fields"), QStringLiteral("csv"), QStringLiteral("check"),
+                            QStringLiteral("repair")};
+    if (args.size() < 2 || !verbs.contains(args[0])) {
         PrintError(QString::fromLatin1(kUsage));
         return ExitUsage;
+    }
+    if (args[0] == QLatin1String("check") || args[0] == QLatin1String("repair")) {
+        if (args.size() != 2) {
+            PrintError(QString::fromLatin1(kUsage));
+            return ExitUsage;
+        }
+        return runCheck(args[1], args[0] == QLatin1String("repair"));
     }
     const bool fields = args[0] == QLatin1String("fields");
     QString tag, out;
@@ -162,9 +198,10 @@ int runDbf(const QStringList &args)
 }
 
 const CommandRegistration reg({"dbf", "fields TABLE [--no-index] | csv TABLE [--tag TAG | --no-index] [--deleted] "
-                                      "[--no-header] [--separator C] [OUT]",
-                               "lists a DBF table's fields and tags, or dumps its records as CSV in a tag's order; "
-                               "--no-index reads a table whose index is damaged, in file order",
+                                      "[--no-header] [--separator C] [OUT] | check TABLE | repair TABLE",
+                               "lists a DBF table's fields and tags, dumps its records as CSV in a tag's order "
+                               "(--no-index reads a table whose index is damaged, in file order), or checks its "
+                               "tags and records against each other and repairs them",
                                runDbf});
 
 } // namespace

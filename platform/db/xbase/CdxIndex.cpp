@@ -5,7 +5,9 @@
 #include "DbfFile.h"
 
 #include <QFile>
+#include <QtEndian>
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 // Page layout (FoxPro compact index):
@@ -40,28 +42,43 @@ namespace db::xbase {
 
 namespace {
 
-uint32_t le32(const uint8_t *p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-uint16_t le16(const uint8_t *p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t be32(const uint8_t *p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
-void putLe32(uint8_t *p, uint32_t v)
-{
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
-void putLe16(uint8_t *p, uint16_t v)
-{
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-void putBe32(uint8_t *p, uint32_t v)
-{
-    p[0] = uint8_t(v >> 24);
-    p[1] = uint8_t(v >> 16);
-    p[2] = uint8_t(v >> 8);
-    p[3] = uint8_t(v);
-}
+// Tag header (1024 bytes; the tag directory's header at offset 0 has the
+// same layout).
+namespace TagHdr {
+constexpr int Root = 0;          // u32 LE: offset of the root page
+constexpr int Counter = 8;       // u32 LE: change counter (index header only)
+constexpr int KeyLength = 12;    // u16 LE: key length in bytes
+constexpr int Options = 14;      // 0x01 unique, 0x08 FOR clause, 0x20 compact, 0x40 compound
+constexpr int Signature = 15;    // always 1
+constexpr int Descending = 502;  // u16 LE: 1 for a descending tag
+constexpr int PoolLength = 504;  // u16 LE: expression pool length (key, terminator)
+constexpr int ForLength = 506;   // u16 LE: FOR expression length with its terminator
+constexpr int KeyExprLength = 510; // u16 LE: key expression length with its terminator
+constexpr int Pool = 512;        // key expression, zero, FOR expression, zero
+constexpr int PoolSize = 512;
+constexpr int Size = 1024;
+} // namespace TagHdr
+
+// Every page (512 bytes).
+namespace Page {
+constexpr int Attributes = 0;    // u16 LE: 1 root, 2 leaf
+constexpr int KeyCount = 2;      // u16 LE
+constexpr int Left = 4;          // u32 LE: left sibling, -1 for none
+constexpr int Right = 8;         // u32 LE: right sibling, -1 for none
+constexpr int Entries = 12;      // interior: key bytes, recno (u32 BE), child (u32 BE)
+// Leaf pages only:
+constexpr int FreeBytes = 12;    // u16 LE: unused bytes
+constexpr int RecnoMask = 14;    // u32 LE
+constexpr int DupMask = 18;      // duplicate-count mask
+constexpr int TrailMask = 19;    // trailing-count mask
+constexpr int RecnoBits = 20;
+constexpr int DupBits = 21;
+constexpr int TrailBits = 22;
+constexpr int EntryBytes = 23;   // bytes per packed entry
+constexpr int LeafEntries = 24;  // packed entries; key bytes from the page end backwards
+} // namespace Page
+
+
 
 int bitsFor(uint64_t v)
 {
@@ -73,8 +90,8 @@ int bitsFor(uint64_t v)
     return b;
 }
 
-constexpr int kLeafRoom = 512 - 24;
-constexpr int kInteriorRoom = 512 - 12;
+constexpr int kLeafRoom = 512 - Page::LeafEntries;
+constexpr int kInteriorRoom = 512 - Page::Entries;
 constexpr int kMaxDepth = 32;
 constexpr size_t kCacheLimit = 16384;
 
@@ -128,6 +145,25 @@ int leafSize(const CdxNode &n, int keyLength, uint8_t pad, const LeafLayout &l)
     return size;
 }
 
+// The bytes of a tag header (expressions already in the table's code page).
+QByteArray tagHeader(int64_t root, int keyLength, uint8_t options, bool descending, const QByteArray &key,
+                     const QByteArray &forB)
+{
+    QByteArray h(TagHdr::Size, '\0');
+    auto *p = reinterpret_cast<uint8_t *>(h.data());
+    qToLittleEndian<quint32>(uint32_t(root), p + TagHdr::Root);
+    qToLittleEndian<quint16>(uint16_t(keyLength), p + TagHdr::KeyLength);
+    p[TagHdr::Options] = options;
+    p[TagHdr::Signature] = 1;
+    qToLittleEndian<quint16>(descending ? 1 : 0, p + TagHdr::Descending);
+    qToLittleEndian<quint16>(uint16_t(key.size() + 1), p + TagHdr::PoolLength);
+    qToLittleEndian<quint16>(uint16_t(forB.size() + 1), p + TagHdr::ForLength);
+    qToLittleEndian<quint16>(uint16_t(key.size() + 1), p + TagHdr::KeyExprLength);
+    std::memcpy(p + TagHdr::Pool, key.constData(), size_t(key.size()));
+    std::memcpy(p + TagHdr::Pool + key.size() + 1, forB.constData(), size_t(forB.size()));
+    return h;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -171,28 +207,28 @@ CdxTag *CdxIndex::FindTag(const QString &name) const
 
 std::unique_ptr<CdxTag> CdxIndex::readTagHeader(const QString &name, int64_t offset)
 {
-    if (offset < 0 || offset % PageSize || offset + 1024 > m_size)
+    if (offset < 0 || offset % PageSize || offset + TagHdr::Size > m_size)
         fail(QStringLiteral("tag %1 has its header at %2").arg(name).arg(offset));
-    uint8_t h[1024];
-    m_file->ReadExact(offset, h, 1024, "a tag header");
+    uint8_t h[TagHdr::Size];
+    m_file->ReadExact(offset, h, TagHdr::Size, "a tag header");
     auto tag = std::unique_ptr<CdxTag>(new CdxTag);
     tag->m_index = this;
     tag->m_name = name;
     tag->m_header = offset;
-    tag->m_keyLength = le16(h + 12);
-    const uint8_t options = h[14];
+    tag->m_keyLength = qFromLittleEndian<quint16>(h + TagHdr::KeyLength);
+    const uint8_t options = h[TagHdr::Options];
     tag->m_unique = options & 0x01;
-    tag->m_descending = le16(h + 502) != 0;
+    tag->m_descending = qFromLittleEndian<quint16>(h + TagHdr::Descending) != 0;
     if (tag->m_keyLength < 1 || tag->m_keyLength > 240)
         fail(QStringLiteral("tag %1 has key length %2").arg(name).arg(tag->m_keyLength));
     // The pool holds the key expression and then the FOR expression, each
     // ended by a zero byte.
-    const char *pool = reinterpret_cast<const char *>(h + 512);
-    const size_t keyLen = strnlen(pool, 512);
+    const char *pool = reinterpret_cast<const char *>(h + TagHdr::Pool);
+    const size_t keyLen = strnlen(pool, TagHdr::PoolSize);
     const QByteArray keyBytes(pool, qsizetype(keyLen));
     QByteArray forBytes;
-    if (keyLen + 1 < 512)
-        forBytes = QByteArray(pool + keyLen + 1, qsizetype(strnlen(pool + keyLen + 1, 512 - keyLen - 1)));
+    if (keyLen + 1 < TagHdr::PoolSize)
+        forBytes = QByteArray(pool + keyLen + 1, qsizetype(strnlen(pool + keyLen + 1, TagHdr::PoolSize - keyLen - 1)));
     tag->m_keyText = m_table->CodePage().Decode(keyBytes).trimmed();
     tag->m_forText = (options & 0x08) ? m_table->CodePage().Decode(forBytes).trimmed() : QString();
     try {
@@ -217,10 +253,10 @@ std::unique_ptr<CdxTag> CdxIndex::readTagHeader(const QString &name, int64_t off
 void CdxIndex::loadDirectory()
 {
     uint8_t h[16];
-    if (m_size < 1024 + PageSize)
+    if (m_size < TagHdr::Size + PageSize)
         fail(QStringLiteral("the file is too short"));
     m_file->ReadExact(0, h, 16, "the index header");
-    const int keyLength = le16(h + 12);
+    const int keyLength = qFromLittleEndian<quint16>(h + TagHdr::KeyLength);
     if (keyLength < 1 || keyLength > 240)
         fail(QStringLiteral("the tag directory has key length %1").arg(keyLength));
     m_directory.reset(new CdxTag);
@@ -246,8 +282,8 @@ void CdxIndex::loadDirectory()
 void CdxIndex::sync()
 {
     uint8_t c[4];
-    m_file->ReadExact(8, c, 4, "the index header");
-    const uint32_t counter = le32(c);
+    m_file->ReadExact(TagHdr::Counter, c, 4, "the index header");
+    const uint32_t counter = qFromLittleEndian<quint32>(c);
     const int64_t size = m_file->Size();
     if (counter != m_counter || size != m_size || m_cache.empty()) {
         if (counter != m_counter || size != m_size)
@@ -326,8 +362,8 @@ void CdxIndex::beginChange()
         return;
     ++m_counter;
     uint8_t c[4];
-    putLe32(c, m_counter);
-    m_file->WriteAt(8, c, 4);
+    qToLittleEndian<quint32>(m_counter, c);
+    m_file->WriteAt(TagHdr::Counter, c, 4);
     m_changed = true;
     ++m_generation;
 }
@@ -346,26 +382,27 @@ std::shared_ptr<CdxNode> CdxIndex::decode(int64_t offset, const uint8_t *page, i
 {
     auto n = std::make_shared<CdxNode>();
     n->offset = offset;
-    n->attr = le16(page);
-    const int count = le16(page + 2);
-    n->left = link(le32(page + 4));
-    n->right = link(le32(page + 8));
+    n->attr = qFromLittleEndian<quint16>(page + Page::Attributes);
+    const int count = qFromLittleEndian<quint16>(page + Page::KeyCount);
+    n->left = link(qFromLittleEndian<quint32>(page + Page::Left));
+    n->right = link(qFromLittleEndian<quint32>(page + Page::Right));
     if (n->attr > 3)
         fail(QStringLiteral("page %1 has attributes %2").arg(offset).arg(n->attr));
     n->entries.resize(size_t(count));
     if (n->IsLeaf()) {
-        const uint32_t recMask = le32(page + 14);
-        const uint8_t dupMask = page[18], trailMask = page[19];
-        const int recBits = page[20], dupBits = page[21], trailBits = page[22], bytes = page[23];
+        const uint32_t recMask = qFromLittleEndian<quint32>(page + Page::RecnoMask);
+        const uint8_t dupMask = page[Page::DupMask], trailMask = page[Page::TrailMask];
+        const int recBits = page[Page::RecnoBits], dupBits = page[Page::DupBits], trailBits = page[Page::TrailBits],
+                  bytes = page[Page::EntryBytes];
         if (bytes < 1 || bytes > 8 || recBits + dupBits + trailBits > bytes * 8 || recBits > 32 || count * bytes > kLeafRoom)
             fail(QStringLiteral("leaf page %1 has a bad layout").arg(offset));
-        int pos = 512;
-        const int infoEnd = 24 + count * bytes;
+        int pos = PageSize;
+        const int infoEnd = Page::LeafEntries + count * bytes;
         QByteArray prev;
         for (int i = 0; i < count; ++i) {
             uint64_t v = 0;
             for (int b = bytes - 1; b >= 0; --b)
-                v = v << 8 | page[24 + i * bytes + b];
+                v = v << 8 | page[Page::LeafEntries + i * bytes + b];
             const uint32_t rec = uint32_t(v) & recMask;
             const int dup = int((v >> recBits) & dupMask);
             const int trail = int((v >> (recBits + dupBits)) & trailMask);
@@ -389,11 +426,11 @@ std::shared_ptr<CdxNode> CdxIndex::decode(int64_t offset, const uint8_t *page, i
         if (count * (keyLength + 8) > kInteriorRoom)
             fail(QStringLiteral("page %1 holds too many keys").arg(offset));
         for (int i = 0; i < count; ++i) {
-            const uint8_t *p = page + 12 + i * (keyLength + 8);
+            const uint8_t *p = page + Page::Entries + i * (keyLength + 8);
             CdxEntry &e = n->entries[size_t(i)];
             e.key = QByteArray(reinterpret_cast<const char *>(p), keyLength);
-            e.recno = be32(p + keyLength);
-            e.child = be32(p + keyLength + 4);
+            e.recno = qFromBigEndian<quint32>(p + keyLength);
+            e.child = qFromBigEndian<quint32>(p + keyLength + 4);
             if (e.child % PageSize || e.child < uint32_t(PageSize))
                 fail(QStringLiteral("page %1 points to %2").arg(offset).arg(e.child));
         }
@@ -411,32 +448,38 @@ bool CdxIndex::fits(const CdxNode &node, int keyLength, uint8_t pad)
 
 QByteArray CdxIndex::encode(const CdxNode &node, int keyLength, uint8_t pad)
 {
+    // Every key must have the tag's length: a node decoded for another tag
+    // would otherwise be read past its keys.
+    for (const CdxEntry &e : node.entries)
+        if (e.key.size() != keyLength)
+            throw EDatabaseError(QStringLiteral("Index page %1 holds a key of %2 bytes in a tag of %3-byte keys")
+                                     .arg(node.offset).arg(e.key.size()).arg(keyLength));
     QByteArray out(PageSize, '\0');
     auto *p = reinterpret_cast<uint8_t *>(out.data());
-    putLe16(p, node.attr);
-    putLe16(p + 2, uint16_t(node.entries.size()));
-    putLe32(p + 4, unlink(node.left));
-    putLe32(p + 8, unlink(node.right));
+    qToLittleEndian<quint16>(node.attr, p + Page::Attributes);
+    qToLittleEndian<quint16>(uint16_t(node.entries.size()), p + Page::KeyCount);
+    qToLittleEndian<quint32>(unlink(node.left), p + Page::Left);
+    qToLittleEndian<quint32>(unlink(node.right), p + Page::Right);
     if (!node.IsLeaf()) {
         for (size_t i = 0; i < node.entries.size(); ++i) {
-            uint8_t *e = p + 12 + i * size_t(keyLength + 8);
+            uint8_t *e = p + Page::Entries + i * size_t(keyLength + 8);
             const CdxEntry &ent = node.entries[i];
             std::memcpy(e, ent.key.constData(), size_t(std::min<qsizetype>(ent.key.size(), keyLength)));
-            putBe32(e + keyLength, ent.recno);
-            putBe32(e + keyLength + 4, ent.child);
+            qToBigEndian<quint32>(ent.recno, e + keyLength);
+            qToBigEndian<quint32>(ent.child, e + keyLength + 4);
         }
         return out;
     }
     const LeafLayout l = leafLayout(node, keyLength);
     const int used = leafSize(node, keyLength, pad, l);
-    putLe16(p + 12, uint16_t(kLeafRoom - used));
-    putLe32(p + 14, l.recBits >= 32 ? 0xFFFFFFFFu : (uint32_t(1) << l.recBits) - 1);
-    p[18] = uint8_t((1u << l.dupBits) - 1);
-    p[19] = uint8_t((1u << l.dupBits) - 1);
-    p[20] = uint8_t(l.recBits);
-    p[21] = uint8_t(l.dupBits);
-    p[22] = uint8_t(l.dupBits);
-    p[23] = uint8_t(l.bytes);
+    qToLittleEndian<quint16>(uint16_t(kLeafRoom - used), p + Page::FreeBytes);
+    qToLittleEndian<quint32>(l.recBits >= 32 ? 0xFFFFFFFFu : (uint32_t(1) << l.recBits) - 1, p + Page::RecnoMask);
+    p[Page::DupMask] = uint8_t((1u << l.dupBits) - 1);
+    p[Page::TrailMask] = uint8_t((1u << l.dupBits) - 1);
+    p[Page::RecnoBits] = uint8_t(l.recBits);
+    p[Page::DupBits] = uint8_t(l.dupBits);
+    p[Page::TrailBits] = uint8_t(l.dupBits);
+    p[Page::EntryBytes] = uint8_t(l.bytes);
     int pos = PageSize;
     const QByteArray *prev = nullptr;
     for (size_t i = 0; i < node.entries.size(); ++i) {
@@ -445,7 +488,7 @@ QByteArray CdxIndex::encode(const CdxNode &node, int keyLength, uint8_t pad)
         const int dup = prev ? dupOf(*prev, e.key, keyLength - trail) : 0;
         const uint64_t v = uint64_t(e.recno) | uint64_t(dup) << l.recBits | uint64_t(trail) << (l.recBits + l.dupBits);
         for (int b = 0; b < l.bytes; ++b)
-            p[24 + int(i) * l.bytes + b] = uint8_t(v >> (8 * b));
+            p[Page::LeafEntries + int(i) * l.bytes + b] = uint8_t(v >> (8 * b));
         const int len = keyLength - dup - trail;
         pos -= len;
         std::memcpy(p + pos, e.key.constData() + dup, size_t(len));
@@ -458,7 +501,7 @@ std::shared_ptr<const CdxNode> CdxIndex::Node(int64_t offset, int keyLength, uin
 {
     if (m_readDepth == 0 && m_writeDepth == 0 && !m_exclusive)
         throw EDatabaseError(QStringLiteral("Index %1 read without a lock").arg(m_path));
-    auto it = m_cache.find(offset);
+    auto it = m_cache.find(cacheKey(offset, keyLength, pad));
     if (it != m_cache.end())
         return it->second;
     if (offset < 512 || offset % PageSize || offset + PageSize > m_size)
@@ -468,7 +511,7 @@ std::shared_ptr<const CdxNode> CdxIndex::Node(int64_t offset, int keyLength, uin
     std::shared_ptr<const CdxNode> n = decode(offset, page, keyLength, pad);
     if (m_cache.size() >= kCacheLimit)
         m_cache.clear();
-    m_cache[offset] = n;
+    m_cache[cacheKey(offset, keyLength, pad)] = n;
     return n;
 }
 
@@ -478,52 +521,42 @@ void CdxIndex::writeNode(const CdxNode &node, int keyLength, uint8_t pad)
     const QByteArray page = encode(node, keyLength, pad);
     m_file->WriteAt(node.offset, page.constData(), PageSize);
     m_size = std::max(m_size, node.offset + PageSize);
+    // Views of this page decoded for another key length are stale now.
+    m_cache.erase(m_cache.lower_bound({node.offset, INT_MIN}), m_cache.upper_bound({node.offset, INT_MAX}));
     if (m_cache.size() >= kCacheLimit)
         m_cache.clear();
-    m_cache[node.offset] = std::make_shared<const CdxNode>(node);
+    m_cache[cacheKey(node.offset, keyLength, pad)] = std::make_shared<const CdxNode>(node);
 }
 
 void CdxIndex::writeTagHeader(int64_t offset, int keyLength, uint8_t options, bool descending, const QString &keyExpr,
                               const QString &forExpr, int64_t root)
 {
-    QByteArray h(1024, '\0');
-    auto *p = reinterpret_cast<uint8_t *>(h.data());
-    putLe32(p, uint32_t(root));
-    putLe16(p + 12, uint16_t(keyLength));
-    p[14] = options;
-    p[15] = 1;
     const QByteArray key = m_table->CodePage().Encode(keyExpr);
     const QByteArray forB = m_table->CodePage().Encode(forExpr);
-    if (key.size() + forB.size() + 2 > 512)
+    if (key.size() + forB.size() + 2 > TagHdr::PoolSize)
         throw EDatabaseError(QStringLiteral("Index expressions are too long"));
-    putLe16(p + 502, descending ? 1 : 0);
-    putLe16(p + 504, uint16_t(key.size() + 1));
-    putLe16(p + 506, uint16_t(forB.size() + 1));
-    putLe16(p + 508, 0);
-    putLe16(p + 510, uint16_t(key.size() + 1));
-    std::memcpy(p + 512, key.constData(), size_t(key.size()));
-    std::memcpy(p + 512 + key.size() + 1, forB.constData(), size_t(forB.size()));
+    const QByteArray h = tagHeader(root, keyLength, options, descending, key, forB);
     beginChange();
-    m_file->WriteAt(offset, h.constData(), 1024);
-    m_size = std::max(m_size, offset + 1024);
+    m_file->WriteAt(offset, h.constData(), TagHdr::Size);
+    m_size = std::max(m_size, offset + TagHdr::Size);
+}
+
+QByteArray CdxIndex::emptyImage(uint32_t counter)
+{
+    // The tag directory: 10-byte tag names, compact compound index, and an
+    // empty root leaf right after its header.
+    QByteArray data = tagHeader(TagHdr::Size, 10, 0xE0, false, QByteArray(), QByteArray());
+    qToLittleEndian<quint32>(counter, data.data() + TagHdr::Counter);
+    CdxNode root;
+    root.offset = TagHdr::Size;
+    root.attr = CdxNode::Root | CdxNode::Leaf;
+    data.append(encode(root, 10, ' '));
+    return data;
 }
 
 void CdxIndex::CreateEmpty(const QString &path)
 {
-    QByteArray data(1024 + PageSize, '\0');
-    auto *p = reinterpret_cast<uint8_t *>(data.data());
-    putLe32(p, 1024);
-    putLe16(p + 12, 10);
-    p[14] = 0xE0;
-    p[15] = 1;
-    putLe16(p + 504, 1);
-    putLe16(p + 506, 1);
-    putLe16(p + 510, 1);
-    CdxNode root;
-    root.offset = 1024;
-    root.attr = CdxNode::Root | CdxNode::Leaf;
-    const QByteArray page = encode(root, 10, ' ');
-    std::memcpy(p + 1024, page.constData(), PageSize);
+    const QByteArray data = emptyImage(0);
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(data) != data.size())
         throw EDatabaseError(QStringLiteral("Cannot create index %1: %2").arg(path, f.errorString()));
@@ -681,21 +714,7 @@ void CdxIndex::Rebuild()
     m_size = 0;
     m_nextPage = 0;
     {
-        QByteArray data(1024 + PageSize, '\0');
-        auto *p = reinterpret_cast<uint8_t *>(data.data());
-        putLe32(p, 1024);
-        putLe32(p + 8, counter);
-        putLe16(p + 12, 10);
-        p[14] = 0xE0;
-        p[15] = 1;
-        putLe16(p + 504, 1);
-        putLe16(p + 506, 1);
-        putLe16(p + 510, 1);
-        CdxNode root;
-        root.offset = 1024;
-        root.attr = CdxNode::Root | CdxNode::Leaf;
-        const QByteArray page = encode(root, 10, ' ');
-        std::memcpy(p + 1024, page.constData(), PageSize);
+        const QByteArray data = emptyImage(counter);
         m_file->WriteAt(0, data.constData(), data.size());
     }
     m_counter = counter;
@@ -757,7 +776,7 @@ int64_t CdxTag::root()
     if (m_rootGeneration != m_index->m_generation) {
         uint8_t r[4];
         m_index->m_file->ReadExact(m_header, r, 4, "a tag header");
-        m_root = int64_t(le32(r));
+        m_root = int64_t(qFromLittleEndian<quint32>(r));
         m_rootGeneration = m_index->m_generation;
     }
     return m_root;
@@ -766,7 +785,7 @@ int64_t CdxTag::root()
 void CdxTag::writeRoot(int64_t offset)
 {
     uint8_t r[4];
-    putLe32(r, uint32_t(offset));
+    qToLittleEndian<quint32>(uint32_t(offset), r);
     m_index->beginChange();
     m_index->m_file->WriteAt(m_header, r, 4);
     m_root = offset;
@@ -778,7 +797,7 @@ std::shared_ptr<const CdxNode> CdxTag::node(int64_t offset) { return m_index->No
 std::shared_ptr<const CdxNode> CdxTag::put(const CdxNode &n)
 {
     m_index->writeNode(n, m_keyLength, pad());
-    return m_index->m_cache[n.offset];
+    return m_index->m_cache[CdxIndex::cacheKey(n.offset, m_keyLength, pad())];
 }
 
 std::vector<CdxTag::Level> CdxTag::descend(const QByteArray &key, uint32_t recno, bool)

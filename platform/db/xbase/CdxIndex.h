@@ -182,6 +182,8 @@ public:
     CdxTag *FindTag(const QString &name) const;
     bool ReadOnly() const { return m_readOnly; }
 
+    /// Flushes the index file to the disk.
+    void Sync() { m_file->Sync(); }
     /// Writes an index with no tags (replacing a file of that name).
     static void CreateEmpty(const QString &path);
     /// Adds a tag built from the table's current records.
@@ -228,6 +230,8 @@ private:
     void writeTagHeader(int64_t offset, int keyLength, uint8_t options, bool descending, const QString &keyExpr,
                         const QString &forExpr, int64_t root);
     void buildTag(CdxTag &tag, std::vector<CdxEntry> entries);
+    /// The bytes of an index with no tags.
+    static QByteArray emptyImage(uint32_t counter);
     [[noreturn]] void fail(const QString &what) const;
 
     QString m_path;
@@ -237,7 +241,11 @@ private:
     std::shared_ptr<SharedFile> m_file;
     std::unique_ptr<CdxTag> m_directory;
     std::vector<std::unique_ptr<CdxTag>> m_tags;
-    std::map<int64_t, std::shared_ptr<const CdxNode>> m_cache;
+    // Decoded pages by offset and by the key length and pad they were read
+    // with: a damaged file may give two tags the same page.
+    using CacheKey = std::pair<int64_t, int>;
+    static CacheKey cacheKey(int64_t offset, int keyLength, uint8_t pad) { return {offset, keyLength << 8 | pad}; }
+    std::map<CacheKey, std::shared_ptr<const CdxNode>> m_cache;
     uint32_t m_counter = 0;
     int64_t m_size = 0;
     uint64_t m_generation = 1;

@@ -4,12 +4,39 @@
 #include "DbTypes.h"
 
 #include <QDate>
+#include <QtEndian>
 #include <algorithm>
 #include <cstring>
 
 namespace db::xbase {
 
 namespace {
+
+// Table header (32 bytes, then the field descriptors and a 0x0D).
+namespace Hdr {
+constexpr int Version = 0;       // version byte
+constexpr int Updated = 1;       // year - 1900, month, day of the last update
+constexpr int RecordCount = 4;   // u32 LE
+constexpr int HeaderLength = 8;  // u16 LE: header and descriptors, up to the first record
+constexpr int RecordLength = 10; // u16 LE: with the deleted flag
+constexpr int Flags = 28;        // 0x01 structural index / production MDX, 0x02 memo (VFP)
+constexpr int CodePageMark = 29;
+constexpr int Size = 32;
+} // namespace Hdr
+
+// Field descriptor (32 bytes each, from offset 32).
+namespace Desc {
+constexpr int Name = 0;          // up to 11 bytes, zero-padded
+constexpr int Type = 11;
+constexpr int Offset = 12;       // u32 LE: offset in the record (Visual FoxPro)
+constexpr int Length = 16;
+constexpr int Decimals = 17;     // or the high byte of a long character field's length
+constexpr int Flags = 18;        // Visual FoxPro: 0x01 system, 0x02 nullable, 0x04 binary, 0x0C auto-increment
+constexpr int AutoIncNext = 19;  // u32 LE
+constexpr int AutoIncStep = 23;
+constexpr int Size = 32;
+} // namespace Desc
+
 
 const struct {
     uint8_t mark;
@@ -36,20 +63,6 @@ bool knownType(char t)
     return std::strchr("CNFDLMGPBIYT0", t) != nullptr && t != 0;
 }
 
-uint32_t le32(const uint8_t *p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-uint16_t le16(const uint8_t *p) { return uint16_t(p[0] | p[1] << 8); }
-void putLe32(uint8_t *p, uint32_t v)
-{
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
-void putLe16(uint8_t *p, uint16_t v)
-{
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
 
 constexpr uint32_t kReadAhead = 64 * 1024;
 
@@ -92,18 +105,18 @@ void DbfFile::damaged(const QString &what) const
 void DbfFile::readHeader()
 {
     const int64_t size = m_file->Size();
-    if (size < 32)
+    if (size < Hdr::Size)
         damaged(QStringLiteral("the file is shorter than a table header"));
-    uint8_t h[32];
-    m_file->ReadExact(0, h, 32, "the table header");
-    m_version = h[0];
+    uint8_t h[Hdr::Size];
+    m_file->ReadExact(0, h, Hdr::Size, "the table header");
+    m_version = h[Hdr::Version];
     if (!knownVersion(m_version))
         damaged(QStringLiteral("unknown version byte 0x%1").arg(m_version, 2, 16, QLatin1Char('0')));
-    m_headerLength = le16(h + 8);
-    m_recordLength = le16(h + 10);
-    m_tableFlags = h[28];
-    m_codePageMark = h[29];
-    if (m_headerLength < 32 + 32 + 1 || m_headerLength > size)
+    m_headerLength = qFromLittleEndian<quint16>(h + Hdr::HeaderLength);
+    m_recordLength = qFromLittleEndian<quint16>(h + Hdr::RecordLength);
+    m_tableFlags = h[Hdr::Flags];
+    m_codePageMark = h[Hdr::CodePageMark];
+    if (m_headerLength < Hdr::Size + Desc::Size + 1 || m_headerLength > size)
         damaged(QStringLiteral("header length %1 out of range").arg(m_headerLength));
     if (m_recordLength < 2)
         damaged(QStringLiteral("record length %1 out of range").arg(m_recordLength));
@@ -111,23 +124,23 @@ void DbfFile::readHeader()
     std::vector<uint8_t> hdr(static_cast<size_t>(m_headerLength));
     m_file->ReadExact(0, hdr.data(), m_headerLength, "the field descriptors");
     m_fields.clear();
-    int pos = 32;
-    while (pos + 32 <= m_headerLength && hdr[size_t(pos)] != 0x0D) {
+    int pos = Hdr::Size;
+    while (pos + Desc::Size <= m_headerLength && hdr[size_t(pos)] != 0x0D) {
         const uint8_t *f = hdr.data() + pos;
         DbfField field;
         int nameLen = 0;
-        while (nameLen < 11 && f[nameLen] != 0)
+        while (nameLen < Desc::Type && f[Desc::Name + nameLen] != 0)
             ++nameLen;
         field.Name = QString::fromLatin1(reinterpret_cast<const char *>(f), nameLen).trimmed();
-        field.Type = char(f[11]);
+        field.Type = char(f[Desc::Type]);
         if (field.Type >= 'a' && field.Type <= 'z')
             field.Type = char(field.Type - 32);
-        field.Length = f[16];
-        field.Decimals = f[17];
-        field.Flags = IsVisualFoxPro() ? f[18] : 0;
+        field.Length = f[Desc::Length];
+        field.Decimals = f[Desc::Decimals];
+        field.Flags = IsVisualFoxPro() ? f[Desc::Flags] : 0;
         if (IsVisualFoxPro() && (field.Flags & 0x0C) == 0x0C) {
-            field.AutoIncNext = le32(f + 19);
-            field.AutoIncStep = f[23];
+            field.AutoIncNext = qFromLittleEndian<quint32>(f + Desc::AutoIncNext);
+            field.AutoIncStep = f[Desc::AutoIncStep];
         }
         if (field.Name.isEmpty())
             damaged(QStringLiteral("field %1 has no name").arg(m_fields.size() + 1));
@@ -137,7 +150,7 @@ void DbfFile::readHeader()
         if (field.Length == 0)
             damaged(QStringLiteral("field %1 has length 0").arg(field.Name));
         m_fields.push_back(field);
-        pos += 32;
+        pos += Desc::Size;
     }
     if (m_fields.empty())
         damaged(QStringLiteral("no field descriptors"));
@@ -217,7 +230,7 @@ void DbfFile::readHeader()
     // beyond the file's records means the file was cut or the header is wrong.
     // The size is taken again after the header was read: another process may
     // have appended (record first, count after) since the first look.
-    const uint32_t headerCount = le32(h + 4);
+    const uint32_t headerCount = qFromLittleEndian<quint32>(h + Hdr::RecordCount);
     const int64_t room = (m_file->Size() - m_headerLength) / m_recordLength;
     if (int64_t(headerCount) > room)
         damaged(QStringLiteral("the header counts %1 records but the file holds %2").arg(headerCount).arg(room));
@@ -243,11 +256,11 @@ int DbfFile::FieldIndex(const QString &name) const
 uint32_t DbfFile::RefreshRecordCount()
 {
     uint8_t c[4];
-    m_file->ReadExact(4, c, 4, "the record count");
+    m_file->ReadExact(Hdr::RecordCount, c, 4, "the record count");
     const int64_t room = (m_file->Size() - m_headerLength) / m_recordLength;
-    if (int64_t(le32(c)) > room)
-        damaged(QStringLiteral("the header counts %1 records but the file holds %2").arg(le32(c)).arg(room));
-    const uint32_t count = le32(c);
+    if (int64_t(qFromLittleEndian<quint32>(c)) > room)
+        damaged(QStringLiteral("the header counts %1 records but the file holds %2").arg(qFromLittleEndian<quint32>(c)).arg(room));
+    const uint32_t count = qFromLittleEndian<quint32>(c);
     if (count != m_recordCount)
         m_cacheCount = 0;
     m_recordCount = count;
@@ -300,8 +313,8 @@ uint32_t DbfFile::AppendRecord(const uint8_t *buf)
 {
     // The header's count is the authority: re-read it under the lock.
     uint8_t c[4];
-    m_file->ReadExact(4, c, 4, "the record count");
-    const uint32_t count = le32(c);
+    m_file->ReadExact(Hdr::RecordCount, c, 4, "the record count");
+    const uint32_t count = qFromLittleEndian<quint32>(c);
     if (int64_t(count) + 1 > FoxLockOffsets::MaxRecords)
         throw EDatabaseError(QStringLiteral("%1 is full").arg(m_path));
     const uint32_t recno = count + 1;
@@ -311,16 +324,30 @@ uint32_t DbfFile::AppendRecord(const uint8_t *buf)
     out.back() = 0x1A;
     m_file->WriteAt(int64_t(m_headerLength) + int64_t(count) * m_recordLength, out.data(), int64_t(out.size()));
     // 2. the header's date of last update and the new count, in one write
-    uint8_t h[7];
+    uint8_t h[Hdr::RecordCount + 4 - Hdr::Updated];
     const QDate today = QDate::currentDate();
     h[0] = uint8_t(std::clamp(today.year() - 1900, 0, 255));
     h[1] = uint8_t(today.month());
     h[2] = uint8_t(today.day());
-    putLe32(h + 3, recno);
-    m_file->WriteAt(1, h, 7);
+    qToLittleEndian<quint32>(recno, h + Hdr::RecordCount - Hdr::Updated);
+    m_file->WriteAt(Hdr::Updated, h, sizeof h);
     m_recordCount = recno;
     m_cacheCount = 0;
     return recno;
+}
+
+void DbfFile::CutRecords(uint32_t count)
+{
+    // The count first: a record past it is not part of the table.
+    uint8_t c[4];
+    qToLittleEndian<quint32>(count, c);
+    m_file->WriteAt(Hdr::RecordCount, c, 4);
+    const int64_t end = int64_t(m_headerLength) + int64_t(count) * m_recordLength;
+    m_file->Truncate(end);
+    const uint8_t eof = 0x1A;
+    m_file->WriteAt(end, &eof, 1);
+    m_recordCount = count;
+    m_cacheCount = 0;
 }
 
 void DbfFile::BlankRecord(uint8_t *buf) const
@@ -344,17 +371,17 @@ void DbfFile::BlankRecord(uint8_t *buf) const
 void DbfFile::WriteAutoIncNext(int field, uint32_t next)
 {
     uint8_t v[4];
-    putLe32(v, next);
-    m_file->WriteAt(32 + int64_t(field) * 32 + 19, v, 4);
+    qToLittleEndian<quint32>(next, v);
+    m_file->WriteAt(Hdr::Size + int64_t(field) * Desc::Size + Desc::AutoIncNext, v, 4);
     m_fields[size_t(field)].AutoIncNext = next;
 }
 
 uint32_t DbfFile::ReadAutoIncNext(int field)
 {
     uint8_t v[4];
-    m_file->ReadExact(32 + int64_t(field) * 32 + 19, v, 4, "a field descriptor");
-    m_fields[size_t(field)].AutoIncNext = le32(v);
-    return le32(v);
+    m_file->ReadExact(Hdr::Size + int64_t(field) * Desc::Size + Desc::AutoIncNext, v, 4, "a field descriptor");
+    m_fields[size_t(field)].AutoIncNext = qFromLittleEndian<quint32>(v);
+    return qFromLittleEndian<quint32>(v);
 }
 
 bool DbfFile::LockHeader(int timeoutMs)
@@ -393,42 +420,43 @@ QByteArray DbfFile::BuildHeader(uint8_t version, uint8_t flags, uint8_t codePage
                                 const std::vector<DbfField> &fields, uint32_t recordCount)
 {
     const bool vfp = version == 0x30 || version == 0x31 || version == 0x32;
-    const int headerLength = 32 + 32 * int(fields.size()) + 1 + (vfp ? 263 : 0);
+    // Visual FoxPro keeps 263 bytes for the database container's path.
+    const int headerLength = Hdr::Size + Desc::Size * int(fields.size()) + 1 + (vfp ? 263 : 0);
     int recordLength = 1;
     for (const DbfField &f : fields)
         recordLength += f.Length;
     QByteArray h(headerLength, '\0');
     auto *p = reinterpret_cast<uint8_t *>(h.data());
-    p[0] = version;
+    p[Hdr::Version] = version;
     const QDate today = QDate::currentDate();
-    p[1] = uint8_t(std::clamp(today.year() - 1900, 0, 255));
-    p[2] = uint8_t(today.month());
-    p[3] = uint8_t(today.day());
-    putLe32(p + 4, recordCount);
-    putLe16(p + 8, uint16_t(headerLength));
-    putLe16(p + 10, uint16_t(recordLength));
-    p[28] = flags;
-    p[29] = codePageMark;
+    p[Hdr::Updated] = uint8_t(std::clamp(today.year() - 1900, 0, 255));
+    p[Hdr::Updated + 1] = uint8_t(today.month());
+    p[Hdr::Updated + 2] = uint8_t(today.day());
+    qToLittleEndian<quint32>(recordCount, p + Hdr::RecordCount);
+    qToLittleEndian<quint16>(uint16_t(headerLength), p + Hdr::HeaderLength);
+    qToLittleEndian<quint16>(uint16_t(recordLength), p + Hdr::RecordLength);
+    p[Hdr::Flags] = flags;
+    p[Hdr::CodePageMark] = codePageMark;
     int off = 1;
     for (size_t i = 0; i < fields.size(); ++i) {
-        uint8_t *d = p + 32 + 32 * i;
+        uint8_t *d = p + Hdr::Size + Desc::Size * i;
         const QByteArray name = fields[i].Name.toLatin1().left(10);
         std::memcpy(d, name.constData(), size_t(name.size()));
-        d[11] = uint8_t(fields[i].Type);
+        d[Desc::Type] = uint8_t(fields[i].Type);
         if (vfp)
-            putLe32(d + 12, uint32_t(off));
-        d[16] = uint8_t(fields[i].Length & 0xFF);
-        d[17] = uint8_t(fields[i].Decimals);
+            qToLittleEndian<quint32>(uint32_t(off), d + Desc::Offset);
+        d[Desc::Length] = uint8_t(fields[i].Length & 0xFF);
+        d[Desc::Decimals] = uint8_t(fields[i].Decimals);
         if (vfp) {
-            d[18] = fields[i].Flags;
+            d[Desc::Flags] = fields[i].Flags;
             if ((fields[i].Flags & 0x0C) == 0x0C) {
-                putLe32(d + 19, fields[i].AutoIncNext);
-                d[23] = fields[i].AutoIncStep;
+                qToLittleEndian<quint32>(fields[i].AutoIncNext, d + Desc::AutoIncNext);
+                d[Desc::AutoIncStep] = fields[i].AutoIncStep;
             }
         }
         off += fields[i].Length;
     }
-    p[32 + 32 * fields.size()] = 0x0D;
+    p[Hdr::Size + Desc::Size * fields.size()] = 0x0D;
     return h;
 }
 

@@ -95,6 +95,10 @@ public:
     /// mark in one write, then the header's date and count. The caller holds
     /// the header lock (or the table exclusively). Returns its number.
     uint32_t AppendRecord(const uint8_t *buf);
+    /// Sets the header's count to `count` and cuts the file after that
+    /// record (with the end-of-file mark): undoes an append. The caller
+    /// holds the header lock (or the table exclusively).
+    void CutRecords(uint32_t count);
     /// Empty record: blanks, binary fields zeroed, not deleted.
     void BlankRecord(uint8_t *buf) const;
     /// Forgets read-ahead data (after another process may have written).

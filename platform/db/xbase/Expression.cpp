@@ -6,6 +6,7 @@
 #include "FieldCodec.h"
 #include "DateTime.h"
 
+#include <QDate>
 #include <QHash>
 #include <QMutex>
 #include <QRegularExpression>
@@ -99,15 +100,10 @@ const CaseTables &caseTables(const rtl::CodePage &page)
 
 void civilFromJulian(int jd, int &y, int &m, int &d)
 {
-    const int a = jd + 32044;
-    const int b = (4 * a + 3) / 146097;
-    const int c = a - 146097 * b / 4;
-    const int dd = (4 * c + 3) / 1461;
-    const int e = c - 1461 * dd / 4;
-    const int mm = (5 * e + 2) / 153;
-    d = e - (153 * mm + 2) / 5 + 1;
-    m = mm + 3 - 12 * (mm / 10);
-    y = 100 * b + dd - 4800 + mm / 10;
+    const QDate date = QDate::fromJulianDay(jd);
+    y = date.year() < 0 ? date.year() + 1 : date.year(); // QDate counts no year 0
+    m = date.month();
+    d = date.day();
 }
 
 QByteArray twoDigits(int v) { return QByteArray::number(v).rightJustified(2, '0'); }

@@ -5,6 +5,8 @@
 #include "DbTypes.h"
 #include "Numbers.h"
 
+#include <QDate>
+#include <QtEndian>
 #include <cmath>
 #include <cstring>
 
@@ -12,26 +14,6 @@ namespace db::xbase {
 
 namespace {
 
-int64_t le64(const uint8_t *p)
-{
-    uint64_t v = 0;
-    for (int i = 7; i >= 0; --i)
-        v = v << 8 | p[i];
-    return int64_t(v);
-}
-void putLe64(uint8_t *p, uint64_t v)
-{
-    for (int i = 0; i < 8; ++i)
-        p[i] = uint8_t(v >> (8 * i));
-}
-int32_t le32s(const uint8_t *p) { return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24); }
-void putLe32(uint8_t *p, uint32_t v)
-{
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
 
 bool allBlank(const uint8_t *p, int n)
 {
@@ -39,15 +21,6 @@ bool allBlank(const uint8_t *p, int n)
         if (p[i] != ' ' && p[i] != 0)
             return false;
     return true;
-}
-
-// Julian day number <-> civil date (proleptic Gregorian).
-int julianFromCivil(int y, int m, int d)
-{
-    const int a = (14 - m) / 12;
-    const int yy = y + 4800 - a;
-    const int mm = m + 12 * a - 3;
-    return d + (153 * mm + 2) / 5 + 365 * yy + yy / 4 - yy / 100 + yy / 400 - 32045;
 }
 
 [[noreturn]] void cannotHold(const DbfField &f, const QString &value)
@@ -95,7 +68,7 @@ bool FieldCodec::IsNull(int field, const uint8_t *rec) const
     case 'L':
         return !std::strchr("TtYyFfNn", p[0]) || p[0] == 0;
     case 'T':
-        return le32s(p) == 0 && le32s(p + 4) == 0;
+        return qFromLittleEndian<qint32>(p) == 0 && qFromLittleEndian<qint32>(p + 4) == 0;
     case 'M': case 'G': case 'P':
         return GetMemoBlock(field, rec) == 0;
     case 'B':
@@ -132,9 +105,9 @@ double FieldCodec::GetNumber(int field, const uint8_t *rec) const
     const uint8_t *p = rec + f.Offset;
     switch (f.Type) {
     case 'I':
-        return le32s(p);
+        return qFromLittleEndian<qint32>(p);
     case 'Y':
-        return double(le64(p)) / 10000.0;
+        return double(qFromLittleEndian<qint64>(p)) / 10000.0;
     case 'B':
         if (f.Length == 8) {
             double d;
@@ -164,7 +137,7 @@ int64_t FieldCodec::GetCurrencyRaw(int field, const uint8_t *rec) const
 {
     const DbfField &f = m_table.Fields()[size_t(field)];
     if (f.Type == 'Y')
-        return le64(rec + f.Offset);
+        return qFromLittleEndian<qint64>(rec + f.Offset);
     return int64_t(std::llround(GetNumber(field, rec) * 10000.0));
 }
 
@@ -173,7 +146,7 @@ int FieldCodec::GetJulian(int field, const uint8_t *rec) const
     const DbfField &f = m_table.Fields()[size_t(field)];
     const uint8_t *p = rec + f.Offset;
     if (f.Type == 'T')
-        return le32s(p);
+        return qFromLittleEndian<qint32>(p);
     if (f.Type != 'D')
         return 0;
     int v[8];
@@ -187,7 +160,8 @@ int FieldCodec::GetJulian(int field, const uint8_t *rec) const
     const int d = v[6] * 10 + v[7];
     if (m < 1 || m > 12 || d < 1 || d > rtl::DaysInAMonth(y == 0 ? 2000 : y, m))
         return 0;
-    return julianFromCivil(y, m, d);
+    // QDate counts no year 0: year 0 of the file is its year -1.
+    return int(QDate(y > 0 ? y : y - 1, m, d).toJulianDay());
 }
 
 rtl::TDateTime FieldCodec::GetDateTime(int field, const uint8_t *rec) const
@@ -195,8 +169,8 @@ rtl::TDateTime FieldCodec::GetDateTime(int field, const uint8_t *rec) const
     const DbfField &f = m_table.Fields()[size_t(field)];
     if (f.Type == 'T') {
         const uint8_t *p = rec + f.Offset;
-        const int jd = le32s(p);
-        const int ms = le32s(p + 4);
+        const int jd = qFromLittleEndian<qint32>(p);
+        const int ms = qFromLittleEndian<qint32>(p + 4);
         if (jd == 0 && ms == 0)
             return 0;
         return double(jd - kJulianOfDelphiZero) + double(ms) / rtl::MSecsPerDay;
@@ -217,7 +191,7 @@ uint32_t FieldCodec::GetMemoBlock(int field, const uint8_t *rec) const
     const DbfField &f = m_table.Fields()[size_t(field)];
     const uint8_t *p = rec + f.Offset;
     if (f.Length == 4)
-        return uint32_t(le32s(p));
+        return uint32_t(qFromLittleEndian<qint32>(p));
     uint64_t v = 0;
     bool any = false;
     for (int i = 0; i < f.Length; ++i) {
@@ -317,14 +291,14 @@ void FieldCodec::SetNumber(int field, uint8_t *rec, double value) const
         const double r = std::round(value);
         if (!(r >= -2147483648.0 && r <= 2147483647.0))
             cannotHold(f, QString::number(value, 'g', 17));
-        putLe32(p, uint32_t(int32_t(r)));
+        qToLittleEndian<quint32>(uint32_t(int32_t(r)), p);
         break;
     }
     case 'Y': {
         const double r = std::round(value * 10000.0);
         if (!(std::fabs(r) < 9.2e18))
             cannotHold(f, QString::number(value, 'g', 17));
-        putLe64(p, uint64_t(int64_t(r)));
+        qToLittleEndian<quint64>(uint64_t(int64_t(r)), p);
         break;
     }
     case 'B':
@@ -343,7 +317,7 @@ void FieldCodec::SetCurrencyRaw(int field, uint8_t *rec, int64_t raw) const
 {
     const DbfField &f = m_table.Fields()[size_t(field)];
     if (f.Type == 'Y') {
-        putLe64(rec + f.Offset, uint64_t(raw));
+        qToLittleEndian<quint64>(uint64_t(raw), rec + f.Offset);
         clearNullBit(field, rec);
         return;
     }
@@ -383,8 +357,8 @@ void FieldCodec::SetDateTime(int field, uint8_t *rec, rtl::TDateTime value) cons
             ms -= int(rtl::MSecsPerDay);
             ++jd;
         }
-        putLe32(p, uint32_t(jd));
-        putLe32(p + 4, uint32_t(ms));
+        qToLittleEndian<quint32>(uint32_t(jd), p);
+        qToLittleEndian<quint32>(uint32_t(ms), p + 4);
     } else {
         throw EDatabaseError(QStringLiteral("Field '%1' does not hold dates").arg(f.Name));
     }
@@ -405,7 +379,7 @@ void FieldCodec::SetMemoBlock(int field, uint8_t *rec, uint32_t block) const
     const DbfField &f = m_table.Fields()[size_t(field)];
     uint8_t *p = rec + f.Offset;
     if (f.Length == 4) {
-        putLe32(p, block);
+        qToLittleEndian<quint32>(block, p);
     } else if (block == 0) {
         std::memset(p, ' ', size_t(f.Length));
     } else {

@@ -3,30 +3,12 @@
 #include "DbTypes.h"
 
 #include <QFile>
+#include <QtEndian>
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
 namespace db::xbase {
-
-namespace {
-uint32_t be32(const uint8_t *p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
-void putBe32(uint8_t *p, uint32_t v)
-{
-    p[0] = uint8_t(v >> 24);
-    p[1] = uint8_t(v >> 16);
-    p[2] = uint8_t(v >> 8);
-    p[3] = uint8_t(v);
-}
-uint32_t le32(const uint8_t *p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-void putLe32(uint8_t *p, uint32_t v)
-{
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
-} // namespace
 
 MemoFile::MemoFile(const QString &path, Format format, bool readOnly) : m_path(path), m_format(format)
 {
@@ -63,12 +45,12 @@ QByteArray MemoFile::Read(uint32_t block, int *type) const
     if (m_format == Fpt) {
         uint8_t h[8];
         m_file->ReadExact(offset, h, 8, "a memo block header");
-        const uint32_t len = be32(h + 4);
+        const uint32_t len = qFromBigEndian<quint32>(h + 4);
         if (int64_t(len) > size - offset - 8)
             throw EDatabaseError(
                 QStringLiteral("%1 is damaged: memo block %2 claims %3 bytes").arg(m_path).arg(block).arg(len));
         if (type)
-            *type = int(be32(h));
+            *type = int(qFromBigEndian<quint32>(h));
         QByteArray data(qsizetype(len), Qt::Uninitialized);
         m_file->ReadExact(offset + 8, data.data(), len, "a memo");
         return data;
@@ -77,7 +59,7 @@ QByteArray MemoFile::Read(uint32_t block, int *type) const
     uint8_t h[8];
     const int64_t got = m_file->ReadSome(offset, h, 8);
     if (got == 8 && h[0] == 0xFF && h[1] == 0xFF && h[2] == 0x08 && h[3] == 0x00) {
-        const uint32_t len = le32(h + 4);
+        const uint32_t len = qFromLittleEndian<quint32>(h + 4);
         if (len < 8 || int64_t(len) - 8 > size - offset - 8)
             throw EDatabaseError(QStringLiteral("%1 is damaged: memo block %2 claims %3 bytes").arg(m_path).arg(block).arg(len));
         QByteArray data(qsizetype(len - 8), Qt::Uninitialized);
@@ -115,7 +97,7 @@ uint32_t MemoFile::Write(const QByteArray &data, int type)
 
     uint8_t h[4];
     m_file->ReadExact(0, h, 4, "the memo header");
-    uint32_t next = m_format == Fpt ? be32(h) : le32(h);
+    uint32_t next = m_format == Fpt ? qFromBigEndian<quint32>(h) : qFromLittleEndian<quint32>(h);
     const int64_t size = m_file->Size();
     // A next-free pointer inside the header or behind a shorter file is
     // corrected to the first block past the data.
@@ -127,8 +109,8 @@ uint32_t MemoFile::Write(const QByteArray &data, int type)
     QByteArray block;
     if (m_format == Fpt) {
         block.resize(8);
-        putBe32(reinterpret_cast<uint8_t *>(block.data()), uint32_t(type));
-        putBe32(reinterpret_cast<uint8_t *>(block.data()) + 4, uint32_t(data.size()));
+        qToBigEndian<quint32>(uint32_t(type), reinterpret_cast<uint8_t *>(block.data()));
+        qToBigEndian<quint32>(uint32_t(data.size()), reinterpret_cast<uint8_t *>(block.data()) + 4);
         block.append(data);
     } else if (m_dbase4) {
         block.resize(8);
@@ -137,7 +119,7 @@ uint32_t MemoFile::Write(const QByteArray &data, int type)
         p[1] = 0xFF;
         p[2] = 0x08;
         p[3] = 0x00;
-        putLe32(p + 4, uint32_t(data.size() + 8));
+        qToLittleEndian<quint32>(uint32_t(data.size() + 8), p + 4);
         block.append(data);
     } else {
         block = data;
@@ -152,9 +134,9 @@ uint32_t MemoFile::Write(const QByteArray &data, int type)
     uint8_t nh[4];
     const uint32_t newNext = uint32_t(next + blocks);
     if (m_format == Fpt)
-        putBe32(nh, newNext);
+        qToBigEndian<quint32>(newNext, nh);
     else
-        putLe32(nh, newNext);
+        qToLittleEndian<quint32>(newNext, nh);
     m_file->WriteAt(0, nh, 4);
     return next;
 }
@@ -167,12 +149,12 @@ void MemoFile::Create(const QString &path, Format format, int blockSize)
         if (blockSize < 1 || blockSize > 0xFFFF)
             throw EDatabaseError(QStringLiteral("Invalid memo block size %1").arg(blockSize));
         const uint32_t first = uint32_t((512 + blockSize - 1) / blockSize);
-        putBe32(p, first);
+        qToBigEndian<quint32>(first, p);
         p[6] = uint8_t(blockSize >> 8);
         p[7] = uint8_t(blockSize);
         header.resize(qsizetype(first) * blockSize);
     } else {
-        putLe32(p, 1);
+        qToLittleEndian<quint32>(1, p);
         p[16] = 0x03;
     }
     QFile f(path);

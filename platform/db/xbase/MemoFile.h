@@ -30,6 +30,8 @@ public:
     /// file's lock) and returns the first block. Old blocks are left to a pack.
     uint32_t Write(const QByteArray &data, int type = Text);
 
+    /// Flushes the memo file to the disk.
+    void Sync() { m_file->Sync(); }
     /// Writes an empty memo file (an existing one is replaced).
     static void Create(const QString &path, Format format, int blockSize = 64);
 

@@ -202,6 +202,7 @@ void SharedFile::WriteAt(int64_t offset, const void *buf, int64_t len)
 {
     if (!Writable())
         throw EDatabaseError(QStringLiteral("%1 is open read-only").arg(m_path));
+    CallWriteHook(m_path, offset, buf, len);
     const char *p = static_cast<const char *>(buf);
     int64_t done = 0;
     while (done < len) {
@@ -227,11 +228,16 @@ void SharedFile::Truncate(int64_t size)
 {
     if (!Writable())
         throw EDatabaseError(QStringLiteral("%1 is open read-only").arg(m_path));
+    CallWriteHook(m_path, size, nullptr, 0);
     if (::ftruncate(d->fd, size) != 0)
         throw EDatabaseError(QStringLiteral("Cannot resize %1: %2").arg(m_path, errnoText(errno)));
 }
 
-void SharedFile::Sync() { ::fdatasync(d->fd); }
+void SharedFile::Sync()
+{
+    if (::fdatasync(d->fd) != 0)
+        throw EDatabaseError(QStringLiteral("Cannot flush %1 to the disk: %2").arg(m_path, errnoText(errno)));
+}
 
 bool SharedFile::Lock(int64_t offset, int64_t len, LockKind kind, int timeoutMs)
 {
@@ -315,6 +321,22 @@ QString FindFileNoCase(const QString &dir, const QString &name)
         if (e.compare(name, Qt::CaseInsensitive) == 0)
             return QDir(dir).filePath(e);
     return QString();
+}
+
+namespace {
+WriteHook &writeHook()
+{
+    static WriteHook hook;
+    return hook;
+}
+} // namespace
+
+void SetWriteHook(WriteHook hook) { writeHook() = std::move(hook); }
+
+void CallWriteHook(const QString &path, int64_t offset, const void *data, int64_t len)
+{
+    if (const WriteHook &hook = writeHook())
+        hook(path, offset, data, len);
 }
 
 LockTimeouts &LockSettings()

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace db::xbase {
@@ -37,6 +38,7 @@ public:
     void WriteAt(int64_t offset, const void *buf, int64_t len);
     int64_t Size() const;
     void Truncate(int64_t size);
+    /// Flushes the file's data to the disk (fdatasync).
     void Sync();
 
     /// Takes a lock on [offset, offset+len) for this handle. Waits up to
@@ -61,6 +63,15 @@ private:
 /// Case-insensitive lookup of `name` in `dir`: the existing file's full path,
 /// or an empty text when none matches.
 QVUTEIS_EXPORT QString FindFileNoCase(const QString &dir, const QString &name);
+
+/// Test hook called before every write of the engine's files (tables,
+/// indexes, memo files, journals) with the bytes about to be written; a
+/// truncation passes `data` null and the new size as `offset`. The hook may
+/// throw to make the write fail, or end the process.
+using WriteHook = std::function<void(const QString &path, int64_t offset, const void *data, int64_t len)>;
+QVUTEIS_TEST_EXPORT void SetWriteHook(WriteHook hook);
+/// Calls the hook set by SetWriteHook, if any.
+QVUTEIS_TEST_EXPORT void CallWriteHook(const QString &path, int64_t offset, const void *data, int64_t len);
 
 /// Milliseconds that record, header and index locks are waited for.
 struct LockTimeouts {

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace db::xbase {
@@ -24,6 +25,18 @@ struct HeaderLock {
     }
 };
 
+struct RecordLock {
+    DbfFile *dbf = nullptr;
+    uint32_t recno = 0;
+    ~RecordLock()
+    {
+        if (dbf)
+            dbf->UnlockRecord(recno);
+    }
+};
+
+std::atomic<int> g_syncWrites{-1};
+
 } // namespace
 
 QString XbaseTable::Companion(const QString &path, const QString &ext)
@@ -34,6 +47,17 @@ QString XbaseTable::Companion(const QString &path, const QString &ext)
 
 XbaseTable::XbaseTable(const QString &path, Options options) : m_path(path), m_options(options)
 {
+    // A change cut short by a writer that is gone is undone before anything
+    // is read; a reader does it through a writing handle of its own.
+    if (options.readOnly && TableJournal::HasOrphans(path)) {
+        try {
+            XbaseTable writer(path, Options{false, options.exclusive});
+        } catch (const rtl::Exception &e) {
+            throw EDatabaseError(QStringLiteral("Table %1 holds a change cut short by a process that ended; "
+                                                "it must be opened for writing once to undo it: %2")
+                                     .arg(path, e.Message()));
+        }
+    }
     m_dbf = std::make_unique<DbfFile>(path, options.readOnly);
     if (options.exclusive) {
         if (!m_dbf->LockFile(0))
@@ -79,6 +103,8 @@ XbaseTable::XbaseTable(const QString &path, Options options) : m_path(path), m_o
         }
         if (hasMemo && !m_memo && m_blocker.isEmpty())
             m_blocker = QStringLiteral("its memo file is missing");
+        if (!options.readOnly && m_blocker.isEmpty())
+            recover();
     } catch (...) {
         if (m_fileLocked)
             m_dbf->UnlockFile();
@@ -88,6 +114,7 @@ XbaseTable::XbaseTable(const QString &path, Options options) : m_path(path), m_o
 
 XbaseTable::~XbaseTable()
 {
+    m_journal.reset();
     m_index.reset();
     if (m_fileLocked)
         m_dbf->UnlockFile();
@@ -151,6 +178,10 @@ uint32_t XbaseTable::Append(std::vector<uint8_t> &rec)
             throw EDatabaseError(QStringLiteral("Table %1 is locked by another user").arg(m_path));
         lock.dbf = m_dbf.get();
     }
+    JournalEntry entry;
+    entry.kind = JournalEntry::Append;
+    entry.countBefore = m_dbf->RefreshRecordCount();
+    entry.recno = entry.countBefore + 1;
     // Auto-increment values come from the field descriptors, read under the lock.
     const auto &fields = m_dbf->Fields();
     FieldCodec codec(*m_dbf);
@@ -158,39 +189,235 @@ uint32_t XbaseTable::Append(std::vector<uint8_t> &rec)
         if (fields[i].Type == 'I' && (fields[i].Flags & 0x0C) == 0x0C) {
             const uint32_t next = m_dbf->ReadAutoIncNext(int(i));
             codec.SetNumber(int(i), rec.data(), double(int32_t(next)));
-            m_dbf->WriteAutoIncNext(int(i), next + std::max<uint32_t>(1, fields[i].AutoIncStep));
+            entry.autoInc.push_back({uint32_t(i), next, next + std::max<uint32_t>(1, fields[i].AutoIncStep)});
         }
     }
-    const uint32_t recno = m_dbf->AppendRecord(rec.data());
-    if (m_index && m_index->TagCount()) {
-        CdxIndex::WriteGuard guard(*m_index);
-        for (int t = 0; t < m_index->TagCount(); ++t) {
-            CdxTag *tag = m_index->Tag(t);
-            QByteArray key;
-            if (tag->KeyOfRecord(rec.data(), recno, key))
-                tag->Insert(key, recno);
+    entry.after = rec;
+    beginChange(entry);
+    try {
+        for (const JournalEntry::AutoInc &a : entry.autoInc)
+            m_dbf->WriteAutoIncNext(int(a.field), a.newNext);
+        const uint32_t recno = m_dbf->AppendRecord(rec.data());
+        if (recno != entry.recno)
+            throw EDatabaseError(QStringLiteral("The record count of %1 changed under its header lock").arg(m_path));
+        if (m_index && m_index->TagCount()) {
+            CdxIndex::WriteGuard guard(*m_index);
+            for (int t = 0; t < m_index->TagCount(); ++t) {
+                CdxTag *tag = m_index->Tag(t);
+                QByteArray key;
+                if (tag->KeyOfRecord(rec.data(), recno, key))
+                    tag->Insert(key, recno);
+            }
         }
+        endChange();
+        return recno;
+    } catch (...) {
+        failedChange();
+        throw;
     }
-    return recno;
 }
 
 void XbaseTable::Update(uint32_t recno, const uint8_t *before, const uint8_t *after)
 {
     CheckWritable();
-    m_dbf->WriteRecord(recno, after);
-    if (!m_index || !m_index->TagCount())
+    const size_t len = size_t(m_dbf->RecordLength());
+    JournalEntry entry;
+    entry.kind = JournalEntry::Edit;
+    entry.recno = recno;
+    entry.countBefore = m_dbf->RecordCount();
+    entry.before.assign(before, before + len);
+    entry.after.assign(after, after + len);
+    beginChange(entry);
+    try {
+        m_dbf->WriteRecord(recno, after);
+        if (m_index && m_index->TagCount()) {
+            CdxIndex::WriteGuard guard(*m_index);
+            for (int t = 0; t < m_index->TagCount(); ++t) {
+                CdxTag *tag = m_index->Tag(t);
+                QByteArray kb, ka;
+                const bool inBefore = tag->KeyOfRecord(before, recno, kb);
+                const bool inAfter = tag->KeyOfRecord(after, recno, ka);
+                // The new key first: a failure in between leaves the record findable.
+                if (inAfter && (!inBefore || ka != kb))
+                    tag->Insert(ka, recno);
+                if (inBefore && (!inAfter || ka != kb))
+                    tag->Remove(kb, recno);
+            }
+        }
+        endChange();
+    } catch (...) {
+        failedChange();
+        throw;
+    }
+}
+
+bool XbaseTable::SyncWrites()
+{
+    int v = g_syncWrites.load();
+    if (v < 0) {
+        v = qEnvironmentVariableIntValue("QVUTEIS_XBASE_FSYNC") == 1 ? 1 : 0;
+        g_syncWrites.store(v);
+    }
+    return v == 1;
+}
+
+void XbaseTable::SetSyncWrites(bool on) { g_syncWrites.store(on ? 1 : 0); }
+
+void XbaseTable::beginChange(const JournalEntry &entry)
+{
+    if (!m_journal)
+        m_journal = std::make_unique<TableJournal>(m_path);
+    // A change whose undo failed earlier is undone first.
+    if (m_journal->Pending()) {
+        undo(m_journal->Current());
+        m_journal->Commit(SyncWrites());
+    }
+    m_journal->Begin(entry, SyncWrites());
+}
+
+void XbaseTable::endChange()
+{
+    if (SyncWrites()) {
+        m_dbf->File().Sync();
+        if (m_index)
+            m_index->Sync();
+        if (m_memo)
+            m_memo->Sync();
+    }
+    m_journal->Commit(SyncWrites());
+}
+
+void XbaseTable::failedChange()
+{
+    if (!m_journal || !m_journal->Pending())
+        return;
+    try {
+        undo(m_journal->Current());
+        m_journal->Commit(SyncWrites());
+    } catch (...) {
+        // Left in the journal: the next change or the next opener undoes it.
+    }
+}
+
+void XbaseTable::undo(const JournalEntry &e, bool keys)
+{
+    const size_t len = size_t(m_dbf->RecordLength());
+    if (e.after.size() != len || (e.kind == JournalEntry::Edit && e.before.size() != len) || e.recno == 0)
+        throw EDatabaseError(QStringLiteral("The journal of %1 does not fit the table").arg(m_path));
+    const uint32_t count = m_dbf->RefreshRecordCount();
+    std::vector<uint8_t> disk(len, 0);
+    const int64_t offset = int64_t(m_dbf->HeaderLength()) + int64_t(e.recno - 1) * int64_t(len);
+    const int64_t got = m_dbf->File().ReadSome(offset, disk.data(), int64_t(len));
+    auto keysOf = [&](const std::vector<uint8_t> &rec, CdxTag *tag, QByteArray &key) {
+        return tag->KeyOfRecord(rec.data(), e.recno, key);
+    };
+    const bool tags = keys && m_index && m_index->TagCount();
+
+    if (e.kind == JournalEntry::Append) {
+        if (count < e.recno) {
+            // Cut short before the header counted it: no key was added yet.
+            m_dbf->CutRecords(count);
+        } else if (got == int64_t(len) && disk == e.after) {
+            if (count == e.recno) {
+                if (tags) {
+                    CdxIndex::WriteGuard guard(*m_index);
+                    for (int t = 0; t < m_index->TagCount(); ++t) {
+                        QByteArray key;
+                        if (keysOf(e.after, m_index->Tag(t), key))
+                            m_index->Tag(t)->Remove(key, e.recno);
+                    }
+                }
+                m_dbf->CutRecords(e.recno - 1);
+            } else if (tags) {
+                // Others appended after it: it stays, with all its keys.
+                CdxIndex::WriteGuard guard(*m_index);
+                for (int t = 0; t < m_index->TagCount(); ++t) {
+                    QByteArray key;
+                    if (keysOf(e.after, m_index->Tag(t), key))
+                        m_index->Tag(t)->Insert(key, e.recno);
+                }
+                return;
+            }
+        } else {
+            return; // the record there is another writer's
+        }
+        for (const JournalEntry::AutoInc &a : e.autoInc)
+            if (a.field < m_dbf->Fields().size() && m_dbf->ReadAutoIncNext(int(a.field)) == a.newNext)
+                m_dbf->WriteAutoIncNext(int(a.field), a.oldNext);
+        return;
+    }
+
+    // An edit: the record back to its old bytes, unless another writer has
+    // changed it since (bytes that are neither the old nor the new ones).
+    if (e.recno > count || got != int64_t(len))
+        return;
+    for (size_t i = 0; i < len; ++i)
+        if (disk[i] != e.before[i] && disk[i] != e.after[i])
+            return;
+    if (disk != e.before)
+        m_dbf->WriteRecord(e.recno, e.before.data());
+    if (!tags)
         return;
     CdxIndex::WriteGuard guard(*m_index);
     for (int t = 0; t < m_index->TagCount(); ++t) {
         CdxTag *tag = m_index->Tag(t);
         QByteArray kb, ka;
-        const bool inBefore = tag->KeyOfRecord(before, recno, kb);
-        const bool inAfter = tag->KeyOfRecord(after, recno, ka);
-        // The new key first: a crash in between leaves the record findable.
+        const bool inBefore = keysOf(e.before, tag, kb);
+        const bool inAfter = keysOf(e.after, tag, ka);
         if (inAfter && (!inBefore || ka != kb))
-            tag->Insert(ka, recno);
+            tag->Remove(ka, e.recno);
         if (inBefore && (!inAfter || ka != kb))
-            tag->Remove(kb, recno);
+            tag->Insert(kb, e.recno);
+    }
+}
+
+void XbaseTable::recover()
+{
+    std::vector<TableJournal::Orphan> orphans = TableJournal::ClaimOrphans(m_path);
+    if (orphans.empty())
+        return;
+    struct Claims {
+        std::vector<TableJournal::Orphan> &list;
+        ~Claims()
+        {
+            for (TableJournal::Orphan &o : list)
+                TableJournal::Release(o, false);
+        }
+    } claims{orphans};
+    HeaderLock lock;
+    if (!m_options.exclusive) {
+        if (!m_dbf->LockHeader(LockSettings().Header))
+            throw EDatabaseError(QStringLiteral("Table %1 is locked by another user").arg(m_path));
+        lock.dbf = m_dbf.get();
+    }
+    for (TableJournal::Orphan &o : orphans) {
+        if (!o.hasEntry) {
+            TableJournal::Release(o, true);
+            continue;
+        }
+        RecordLock record;
+        if (!m_options.exclusive && o.entry.kind == JournalEntry::Edit) {
+            // Held by a live writer now: left for a later opener.
+            if (!m_dbf->LockRecord(o.entry.recno, LockSettings().Record))
+                continue;
+            record.dbf = m_dbf.get();
+            record.recno = o.entry.recno;
+        }
+        try {
+            undo(o.entry);
+        } catch (const rtl::Exception &e) {
+            if (!m_options.repair)
+                throw EDatabaseError(QStringLiteral("Table %1: a change cut short by a process that ended cannot be "
+                                                    "undone (%2); the table needs a repair")
+                                         .arg(m_path, e.Message()));
+            undo(o.entry, false);
+        }
+        if (SyncWrites()) {
+            m_dbf->File().Sync();
+            if (m_index)
+                m_index->Sync();
+        }
+        TableJournal::Release(o, true);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "CdxIndex.h"
 #include "DbTypes.h"
 #include "DbfFile.h"
+#include "Journal.h"
 #include "MemoFile.h"
 #include "qvglobal.h"
 
@@ -23,6 +24,10 @@ public:
         bool exclusive = false;
         /// Leaves the structural index closed (reading a table whose index is damaged).
         bool withoutIndex = false;
+        /// Opened to be repaired: a change cut short whose keys cannot be
+        /// undone (a damaged index) is undone in the records only, and the
+        /// tags are left to be rebuilt.
+        bool repair = false;
     };
 
     /// Opens `path` (.DBF, .DAT or any extension) with the structural index
@@ -57,6 +62,12 @@ public:
     /// record lock) to `after`, moving its keys in every tag.
     void Update(uint32_t recno, const uint8_t *before, const uint8_t *after);
 
+    /// Changes to be flushed to the disk (fsync) when complete, so that
+    /// they survive a power failure; off by default, or on when the
+    /// environment variable QVUTEIS_XBASE_FSYNC is 1 when first asked.
+    static bool SyncWrites();
+    static void SetSyncWrites(bool on);
+
     /// Record locks (no-ops that succeed when the table is exclusive).
     bool LockRecord(uint32_t recno, int timeoutMs);
     void UnlockRecord(uint32_t recno);
@@ -71,6 +82,12 @@ public:
     static QString Companion(const QString &path, const QString &ext);
 
 private:
+    void recover();
+    void beginChange(const JournalEntry &entry);
+    void endChange();
+    void failedChange();
+    void undo(const JournalEntry &entry, bool keys = true);
+
     QString m_path;
     Options m_options;
     std::unique_ptr<DbfFile> m_dbf;
@@ -78,6 +95,7 @@ private:
     std::unique_ptr<CdxIndex> m_index;
     QString m_blocker;
     bool m_fileLocked = false;
+    std::unique_ptr<TableJournal> m_journal;
 };
 
 /// Creates a FoxPro table (DBF, FPT for memo fields, CDX for the indexes)

@@ -3,14 +3,30 @@
 //       adds 1 to SALDO of record 1 <count> times, interleaved
 //   xbase_worker crash <dir> <worker>          appends and edits until
 //       killed, printing "A <id>" or "E <recno> <saldo>" after each change
+//   xbase_worker killat <dbf> <change> <n> whole|tear  runs one change of
+//       JournalOps.h and kills itself (SIGKILL) at its n-th write, before it
+//       or torn: after its bytes up to the first 4 KiB boundary of the file
+//       inside it (where the kernel may cut a write short), or after all of
+//       it when it crosses none
+//   xbase_worker churn <dbf> <log> <seed>      appends, edits and deletes
+//       at random until killed; logs "B <change>" before each and "D" after
+//   xbase_worker verify <dbf> <pristine dbf> <log>  exit 0 when the table
+//       holds exactly the changes the log completed (or those and the one
+//       begun, which is then marked done), and its tags agree with it
 #include "CodePages.h"
+#include "JournalOps.h"
 #include "Table.h"
+#include "XbaseTools.h"
 #include "xbase/SharedFile.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
+#include <QFile>
 #include <QThread>
 #include <cstdio>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace db;
 
@@ -39,6 +55,160 @@ QString nameOf(int worker, int n, QRandomGenerator &rng)
     return QStringLiteral("W%1 %2 %3").arg(worker).arg(rng.bounded(100000000)).arg(n);
 }
 
+void logLine(int fd, const QByteArray &line)
+{
+    const QByteArray l = line + '\n';
+    if (::write(fd, l.constData(), size_t(l.size())) != l.size())
+        std::perror("log");
+}
+
+// One line of the churn log: "A <code> <name>", "E <recno> <code> <name>" or "X <recno>".
+struct Change {
+    char kind = 0;
+    uint32_t recno = 0;
+    QByteArray code, name;
+};
+
+Change parseChange(const QByteArray &line)
+{
+    Change c;
+    const QList<QByteArray> p = line.split('\t');
+    c.kind = p.value(0).isEmpty() ? 0 : p[0][0];
+    if (c.kind == 'A') {
+        c.code = p.value(1);
+        c.name = p.value(2);
+    } else {
+        c.recno = p.value(1).toUInt();
+        c.code = p.value(2);
+        c.name = p.value(3);
+    }
+    return c;
+}
+
+int churn(const QString &dbf, const QString &logPath, quint32 seed)
+{
+    const int fd = ::open(QFile::encodeName(logPath).constData(), O_WRONLY | O_APPEND | O_CREAT, 0644);
+    if (fd < 0)
+        return 2;
+    QRandomGenerator rng(seed);
+    xbase::XbaseTable t(dbf, xbase::XbaseTable::Options{false, false});
+    std::vector<uint8_t> rec(size_t(t.Dbf().RecordLength()));
+    for (;;) {
+        const uint32_t count = t.Dbf().RefreshRecordCount();
+        const int pick = int(rng.bounded(10));
+        const QByteArray code = QByteArray::number(rng.bounded(1000)).rightJustified(3, '0');
+        const QByteArray name = "EMPRESA " + QByteArray::number(rng.bounded(100000000)) + " LTDA";
+        if (pick < 6 || count == 0) {
+            logLine(fd, "B\tA\t" + code + '\t' + name);
+            t.Dbf().BlankRecord(rec.data());
+            jtest::setField(t, rec, "CODIGO_EMP", code);
+            jtest::setField(t, rec, "NOME_EMP", name);
+            jtest::setField(t, rec, "STATUS_EMP", "A");
+            t.Append(rec);
+        } else {
+            const uint32_t r = 1 + rng.bounded(count);
+            if (!t.LockRecord(r, 2000))
+                return 1;
+            t.Dbf().ReadRecord(r, rec.data());
+            std::vector<uint8_t> after = rec;
+            if (pick < 9) {
+                logLine(fd, "B\tE\t" + QByteArray::number(r) + '\t' + code + '\t' + name);
+                jtest::setField(t, after, "CODIGO_EMP", code);
+                jtest::setField(t, after, "NOME_EMP", name);
+            } else {
+                logLine(fd, "B\tX\t" + QByteArray::number(r));
+                after[0] = after[0] == '*' ? ' ' : '*';
+            }
+            t.Update(r, rec.data(), after.data());
+            t.UnlockRecord(r);
+        }
+        logLine(fd, "D");
+    }
+}
+
+int verify(const QString &dbf, const QString &pristine, const QString &logPath)
+{
+    struct Row {
+        bool deleted;
+        QByteArray code, name;
+        bool operator==(const Row &o) const { return deleted == o.deleted && code == o.code && name == o.name; }
+    };
+    auto rowsOf = [](xbase::XbaseTable &t) {
+        std::vector<Row> rows;
+        std::vector<uint8_t> rec(size_t(t.Dbf().RecordLength()));
+        const int c = t.Dbf().FieldIndex(QStringLiteral("CODIGO_EMP")), n = t.Dbf().FieldIndex(QStringLiteral("NOME_EMP"));
+        const auto &f = t.Dbf().Fields();
+        for (uint32_t r = 1; r <= t.Dbf().RefreshRecordCount(); ++r) {
+            t.Dbf().ReadRecord(r, rec.data());
+            auto text = [&](int i) {
+                return QByteArray(reinterpret_cast<const char *>(rec.data()) + f[size_t(i)].Offset, f[size_t(i)].Length).trimmed();
+            };
+            rows.push_back({rec[0] == '*', text(c), text(n)});
+        }
+        return rows;
+    };
+    std::vector<Row> model;
+    {
+        xbase::XbaseTable p(pristine, xbase::XbaseTable::Options{true, false});
+        model = rowsOf(p);
+    }
+    QFile log(logPath);
+    QList<QByteArray> lines;
+    if (log.open(QIODevice::ReadOnly))
+        lines = log.readAll().split('\n');
+    log.close();
+    auto apply = [](std::vector<Row> &m, const Change &c) {
+        if (c.kind == 'A')
+            m.push_back({false, c.code, c.name});
+        else if (c.recno >= 1 && c.recno <= m.size()) {
+            if (c.kind == 'E') {
+                m[c.recno - 1].code = c.code;
+                m[c.recno - 1].name = c.name;
+            } else {
+                m[c.recno - 1].deleted = !m[c.recno - 1].deleted;
+            }
+        }
+    };
+    Change pending;
+    bool hasPending = false;
+    for (const QByteArray &line : lines) {
+        if (line.startsWith("B\t")) {
+            pending = parseChange(line.mid(2));
+            hasPending = true;
+        } else if (line == "D" && hasPending) {
+            apply(model, pending);
+            hasPending = false;
+        }
+    }
+    std::vector<Row> actual;
+    {
+        xbase::XbaseTable t(dbf, xbase::XbaseTable::Options{true, false});
+        actual = rowsOf(t);
+    }
+    bool same = actual == model;
+    if (!same && hasPending) {
+        std::vector<Row> withPending = model;
+        apply(withPending, pending);
+        if (actual == withPending) {
+            same = true;
+            const int fd = ::open(QFile::encodeName(logPath).constData(), O_WRONLY | O_APPEND);
+            logLine(fd, "D");
+            ::close(fd);
+        }
+    }
+    if (!same) {
+        std::printf("records differ from the last completed state: %zu records, %zu expected\n", actual.size(), model.size());
+        return 1;
+    }
+    const db::DbfCheckReport report = db::CheckTable(dbf);
+    if (!report.Clean()) {
+        std::printf("%s", report.Text().toUtf8().constData());
+        return 1;
+    }
+    std::printf("ok %zu records\n", actual.size());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -51,6 +221,35 @@ int main(int argc, char **argv)
         return 2;
     }
     const QString mode = args[1];
+    if (mode == QLatin1String("churn"))
+        return churn(args[2], args.value(3), args.value(4).toUInt());
+    if (mode == QLatin1String("verify"))
+        return verify(args[2], args.value(3), args.value(4));
+    if (mode == QLatin1String("killat")) {
+        const int at = args.value(4).toInt();
+        const bool tear = args.value(5) == QLatin1String("tear");
+        int seen = 0;
+        xbase::SetWriteHook([&](const QString &path, int64_t offset, const void *data, int64_t len) {
+            if (++seen != at)
+                return;
+            if (tear && data && len > 0) {
+                const int64_t boundary = (offset / 4096 + 1) * 4096;
+                const int64_t part = boundary < offset + len ? boundary - offset : len;
+                const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY);
+                if (fd >= 0 && ::pwrite(fd, data, size_t(part), offset) < 0)
+                    std::perror("pwrite");
+            }
+            ::kill(::getpid(), SIGKILL);
+        });
+        try {
+            xbase::XbaseTable t(args[2], xbase::XbaseTable::Options{false, false});
+            jtest::runOp(t, args[3]);
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "xbase_worker: %s\n", e.what());
+            return 1;
+        }
+        return 0;
+    }
     const int worker = args[3].toInt();
     QRandomGenerator rng(quint32(worker * 7919 + QCoreApplication::applicationPid()));
     try {
