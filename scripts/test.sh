@@ -9,10 +9,14 @@ bash scripts/setup.sh || exit 1
 jobs=$(nproc)
 root=$(pwd)
 
+# A compiler cache, when the machine has one, makes rebuilds cheap.
+launcher=()
+command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+
 normal="not run"
 sanitized="skipped (QV_SANITIZE=0)"
 
-if cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo && cmake --build build -j "$jobs"; then
+if cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" && cmake --build build -j "$jobs"; then
   if (cd build && ctest -j "$jobs" --output-on-failure --timeout 900); then
     normal="passed"
   else
@@ -24,7 +28,7 @@ fi
 
 if [ "${QV_SANITIZE:-1}" != "0" ]; then
   sanitized="not run"
-  if cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_BUILD_BENCH=OFF &&
+  if cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_BUILD_BENCH=OFF "${launcher[@]}" &&
      cmake --build build-asan -j "$jobs"; then
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
     export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs qvuteis and its peers on the same generated inputs with hyperfine and
 # prints a table of mean times and ratios to qvuteis. Inputs go to
-# $QV_PEERS_DIR (default /tmp/qvuteis-peers); QV_PEERS_RUNS sets the runs.
+# $QV_PEERS_DIR (default /tmp/qvuteis-peers); QV_PEERS_RUNS sets the runs;
+# QV_PEERS_BUILD an existing optimised build tree to use.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 here="$root/bench/peers"
@@ -12,8 +13,11 @@ for p in hyperfine time; do
     $SUDO apt-get install -y -qq --no-install-recommends "$p"; }
 done
 
-build="$root/build-peers"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=OFF -DQV_BUILD_BENCH=ON >/dev/null
+# QV_PEERS_BUILD names an optimised build tree to use instead (with benches on).
+build="${QV_PEERS_BUILD:-$root/build-peers}"
+if [ -z "${QV_PEERS_BUILD:-}" ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=OFF -DQV_BUILD_BENCH=ON >/dev/null
+fi
 cmake --build "$build" -j "$(nproc)" --target qvutil ref_validate ref_convert ref_dbfcsv
 q="$build/tools/qvutil/qvutil"
 
