@@ -58,6 +58,34 @@ namespace db {
 
 namespace {
 
+// Offsets of the structures in the format note above.
+namespace DbfHeader {
+enum : int { Version = 0, Updated = 1, RecordCount = 4, HeaderLength = 8, RecordLength = 10, HasMdx = 28,
+             LanguageDriver = 29, Fields = 32 };
+}
+namespace FieldDescriptor {
+enum : int { Size = 32, Name = 0, Type = 11, Length = 16, Decimals = 17, MdxField = 31 };
+}
+namespace DbtHeader {
+enum : int { NextFree = 0, Version = 16 };
+}
+namespace MdxHeader {
+enum : int { Version = 0, Created = 1, TableName = 4, PagesPerBlock = 20, BlockSize = 22, Production = 24,
+             TagEntries = 25, EntryLength = 26, TagsInUse = 28, TagsPlusOne = 30, Marker = 31, Pages = 32,
+             FirstFree = 36, FreeBlocks = 40, Updated = 44, Flag529 = 529, TagTable = 544 };
+}
+namespace MdxTagEntry {
+enum : int { Size = 32, HeaderPage = 0, Name = 4, Flag15 = 15, Left = 16, Right = 17, Parent = 18, Flag19 = 19,
+             KeyType = 20 };
+}
+namespace MdxTagHeader {
+enum : int { RootPage = 0, PagesUsed = 4, KeyFormat = 8, KeyType = 9, Marker = 11, KeyLength = 12,
+             KeysPerBlock = 14, DateKeys = 16, ItemLength = 18, Serial = 20, Unique = 23, Expression = 24,
+             HasFilter = 245, KeyCount = 246, FirstLeaf = 248, LastLeaf = 252, Created = 257, SingleField = 480,
+             Filter = 762 };
+}
+
+
 using detail::ByteBuffer;
 using detail::XBaseExprType;
 using detail::XBaseField;
@@ -322,28 +350,28 @@ QByteArray BuildDbf(const QList<XBaseField> &fields, const QList<Tag> &tags, boo
     int recordLength = 1;
     for (const XBaseField &f : fields)
         recordLength += f.length;
-    const int headerLength = 32 + 32 * int(fields.size()) + 1;
+    const int headerLength = DbfHeader::Fields + FieldDescriptor::Size * int(fields.size()) + 1;
 
     ByteBuffer b(headerLength);
     uint8_t yy, mm, dd;
     detail::TodayYmd(yy, mm, dd);
-    b.put8(0, hasMemo ? 0x83 : 0x03);
-    b.put8(1, yy);
-    b.put8(2, mm);
-    b.put8(3, dd);
-    b.put32(4, 0);
-    b.put16(8, uint16_t(headerLength));
-    b.put16(10, uint16_t(recordLength));
-    b.put8(28, tags.isEmpty() ? 0x00 : 0x01);
-    b.put8(29, kLanguageDriver);
+    b.put8(DbfHeader::Version, hasMemo ? 0x83 : 0x03);
+    b.put8(DbfHeader::Updated, yy);
+    b.put8(DbfHeader::Updated + 1, mm);
+    b.put8(DbfHeader::Updated + 2, dd);
+    b.put32(DbfHeader::RecordCount, 0);
+    b.put16(DbfHeader::HeaderLength, uint16_t(headerLength));
+    b.put16(DbfHeader::RecordLength, uint16_t(recordLength));
+    b.put8(DbfHeader::HasMdx, tags.isEmpty() ? 0x00 : 0x01);
+    b.put8(DbfHeader::LanguageDriver, kLanguageDriver);
     for (int i = 0; i < fields.size(); ++i) {
         const XBaseField &f = fields.at(i);
-        const int at = 32 + 32 * i;
-        b.putBytes(at, f.name.toLatin1());
-        b.put8(at + 11, uint8_t(f.type));
-        b.put8(at + 16, uint8_t(f.length));
-        b.put8(at + 17, uint8_t(f.decimals));
-        b.put8(at + 31, tagged.contains(i) ? 0x01 : 0x00);
+        const int at = DbfHeader::Fields + FieldDescriptor::Size * i;
+        b.putBytes(at + FieldDescriptor::Name, f.name.toLatin1());
+        b.put8(at + FieldDescriptor::Type, uint8_t(f.type));
+        b.put8(at + FieldDescriptor::Length, uint8_t(f.length));
+        b.put8(at + FieldDescriptor::Decimals, uint8_t(f.decimals));
+        b.put8(at + FieldDescriptor::MdxField, tagged.contains(i) ? 0x01 : 0x00);
     }
     b.put8(headerLength - 1, 0x0D);
     b.append8(0x1A);
@@ -353,8 +381,8 @@ QByteArray BuildDbf(const QList<XBaseField> &fields, const QList<Tag> &tags, boo
 QByteArray BuildDbt()
 {
     ByteBuffer b(kPage);
-    b.put32(0, 1); // next free block: block 0 is this header
-    b.put8(16, 0x03);
+    b.put32(DbtHeader::NextFree, 1); // block 0 is this header
+    b.put8(DbtHeader::Version, 0x03);
     return b.data();
 }
 
@@ -385,26 +413,26 @@ QByteArray BuildMdx(const QString &tableBase, const QList<Tag> &tags)
     uint8_t yy, mm, dd;
     detail::TodayYmd(yy, mm, dd);
 
-    b.put8(0, 2);
-    b.put8(1, yy);
-    b.put8(2, mm);
-    b.put8(3, dd);
-    b.putBytes(4, Oem(tableBase).left(16));
-    b.put16(20, kBlock / kPage);
-    b.put16(22, kBlock);
-    b.put8(24, 1);
-    b.put8(25, 48);
-    b.put8(26, 32);
-    b.put16(28, uint16_t(n));
-    b.put8(30, uint8_t(n + 1));
-    b.put8(31, 0x1B);
-    b.put32(32, uint32_t(pages));
-    b.put32(36, 0);
-    b.put32(40, 0);
-    b.put8(44, yy);
-    b.put8(45, mm);
-    b.put8(46, dd);
-    b.put8(529, 0x01);
+    b.put8(MdxHeader::Version, 2);
+    b.put8(MdxHeader::Created, yy);
+    b.put8(MdxHeader::Created + 1, mm);
+    b.put8(MdxHeader::Created + 2, dd);
+    b.putBytes(MdxHeader::TableName, Oem(tableBase).left(16));
+    b.put16(MdxHeader::PagesPerBlock, kBlock / kPage);
+    b.put16(MdxHeader::BlockSize, kBlock);
+    b.put8(MdxHeader::Production, 1);
+    b.put8(MdxHeader::TagEntries, 48);
+    b.put8(MdxHeader::EntryLength, MdxTagEntry::Size);
+    b.put16(MdxHeader::TagsInUse, uint16_t(n));
+    b.put8(MdxHeader::TagsPlusOne, uint8_t(n + 1));
+    b.put8(MdxHeader::Marker, 0x1B);
+    b.put32(MdxHeader::Pages, uint32_t(pages));
+    b.put32(MdxHeader::FirstFree, 0);
+    b.put32(MdxHeader::FreeBlocks, 0);
+    b.put8(MdxHeader::Updated, yy);
+    b.put8(MdxHeader::Updated + 1, mm);
+    b.put8(MdxHeader::Updated + 2, dd);
+    b.put8(MdxHeader::Flag529, 0x01);
 
     QList<uint8_t> left, right, parent;
     TagTree(tags, left, right, parent);
@@ -413,15 +441,15 @@ QByteArray BuildMdx(const QString &tableBase, const QList<Tag> &tags)
         const int headerPage = 4 + 4 * i;
         const int rootPage = headerPage + 2;
 
-        const int e = 544 + 32 * i;
-        b.put32(e, uint32_t(headerPage));
-        b.putBytes(e + 4, t.name.toLatin1());
-        b.put8(e + 15, 0x10);
-        b.put8(e + 16, left.at(i));
-        b.put8(e + 17, right.at(i));
-        b.put8(e + 18, parent.at(i));
-        b.put8(e + 19, 0x02);
-        b.put8(e + 20, uint8_t(t.keyType));
+        const int e = MdxHeader::TagTable + MdxTagEntry::Size * i;
+        b.put32(e + MdxTagEntry::HeaderPage, uint32_t(headerPage));
+        b.putBytes(e + MdxTagEntry::Name, t.name.toLatin1());
+        b.put8(e + MdxTagEntry::Flag15, 0x10);
+        b.put8(e + MdxTagEntry::Left, left.at(i));
+        b.put8(e + MdxTagEntry::Right, right.at(i));
+        b.put8(e + MdxTagEntry::Parent, parent.at(i));
+        b.put8(e + MdxTagEntry::Flag19, 0x02);
+        b.put8(e + MdxTagEntry::KeyType, uint8_t(t.keyType));
 
         const int h = headerPage * kPage;
         int itemLength = t.keyLength + 4;
@@ -431,29 +459,29 @@ QByteArray BuildMdx(const QString &tableBase, const QList<Tag> &tags)
             format |= 0x08;
         if (t.unique)
             format |= 0x40;
-        b.put32(h, uint32_t(rootPage));
-        b.put32(h + 4, kBlock / kPage);
-        b.put8(h + 8, format);
-        b.put8(h + 9, uint8_t(t.keyType));
-        b.put8(h + 11, 0x1B);
-        b.put16(h + 12, uint16_t(t.keyLength));
-        b.put16(h + 14, uint16_t((kBlock - 12) / itemLength));
-        b.put16(h + 16, t.keyType == 'D' ? 1 : 0);
-        b.put16(h + 18, uint16_t(itemLength));
-        b.put8(h + 20, 1);
-        b.put8(h + 23, t.unique ? 1 : 0);
-        b.putBytes(h + 24, Oem(t.expression));
+        b.put32(h + MdxTagHeader::RootPage, uint32_t(rootPage));
+        b.put32(h + MdxTagHeader::PagesUsed, kBlock / kPage);
+        b.put8(h + MdxTagHeader::KeyFormat, format);
+        b.put8(h + MdxTagHeader::KeyType, uint8_t(t.keyType));
+        b.put8(h + MdxTagHeader::Marker, 0x1B);
+        b.put16(h + MdxTagHeader::KeyLength, uint16_t(t.keyLength));
+        b.put16(h + MdxTagHeader::KeysPerBlock, uint16_t((kBlock - 12) / itemLength));
+        b.put16(h + MdxTagHeader::DateKeys, t.keyType == 'D' ? 1 : 0);
+        b.put16(h + MdxTagHeader::ItemLength, uint16_t(itemLength));
+        b.put8(h + MdxTagHeader::Serial, 1);
+        b.put8(h + MdxTagHeader::Unique, t.unique ? 1 : 0);
+        b.putBytes(h + MdxTagHeader::Expression, Oem(t.expression));
         if (!t.filter.isEmpty()) {
-            b.put8(h + 245, 1);
-            b.putBytes(h + 762, Oem(t.filter));
+            b.put8(h + MdxTagHeader::HasFilter, 1);
+            b.putBytes(h + MdxTagHeader::Filter, Oem(t.filter));
         }
-        b.put8(h + 246, 0);
-        b.put32(h + 248, uint32_t(rootPage));
-        b.put32(h + 252, uint32_t(rootPage));
-        b.put8(h + 257, yy);
-        b.put8(h + 258, mm);
-        b.put8(h + 259, dd);
-        b.put8(h + 480, t.singleField >= 0 ? 1 : 0);
+        b.put8(h + MdxTagHeader::KeyCount, 0);
+        b.put32(h + MdxTagHeader::FirstLeaf, uint32_t(rootPage));
+        b.put32(h + MdxTagHeader::LastLeaf, uint32_t(rootPage));
+        b.put8(h + MdxTagHeader::Created, yy);
+        b.put8(h + MdxTagHeader::Created + 1, mm);
+        b.put8(h + MdxTagHeader::Created + 2, dd);
+        b.put8(h + MdxTagHeader::SingleField, t.singleField >= 0 ? 1 : 0);
         // root block (rootPage .. rootPage + 1) stays zero: an empty leaf
     }
     return b.data();

@@ -1,5 +1,7 @@
 #include "TableFiles_p.h"
 
+#include <QtEndian>
+
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -32,15 +34,13 @@ void ByteBuffer::put8(int offset, uint8_t v)
 void ByteBuffer::put16(int offset, uint16_t v)
 {
     ensure(offset + 2);
-    m_data[offset] = char(v & 0xFF);
-    m_data[offset + 1] = char(v >> 8);
+    qToLittleEndian(v, m_data.data() + offset);
 }
 
 void ByteBuffer::put32(int offset, uint32_t v)
 {
     ensure(offset + 4);
-    for (int i = 0; i < 4; ++i)
-        m_data[offset + i] = char((v >> (8 * i)) & 0xFF);
+    qToLittleEndian(v, m_data.data() + offset);
 }
 
 void ByteBuffer::putBytes(int offset, const QByteArray &bytes)
@@ -51,14 +51,14 @@ void ByteBuffer::putBytes(int offset, const QByteArray &bytes)
 
 void ByteBuffer::append16(uint16_t v)
 {
-    append8(uint8_t(v & 0xFF));
-    append8(uint8_t(v >> 8));
+    const int at = int(m_data.size());
+    put16(at, v);
 }
 
 void ByteBuffer::append32(uint32_t v)
 {
-    for (int i = 0; i < 4; ++i)
-        append8(uint8_t((v >> (8 * i)) & 0xFF));
+    const int at = int(m_data.size());
+    put32(at, v);
 }
 
 void ByteBuffer::appendFixed(const QByteArray &bytes, int width)
