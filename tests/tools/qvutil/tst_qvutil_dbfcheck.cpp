@@ -55,7 +55,8 @@ private slots:
         QTest::newRow("clean") << "" << 0 << 0 << QByteArray("no damage found");
         QTest::newRow("record past the count") << "past" << 1 << 0 << QByteArray("lie past the 40 records");
         QTest::newRow("not a table") << "text" << 2 << 2 << QByteArray("cannot be read");
-        QTest::newRow("no such file") << "missing" << 2 << 2 << QByteArray("cannot be read");
+        // A file that cannot be opened is reported as by every command, on the standard error.
+        QTest::newRow("no such file") << "missing" << 2 << 2 << QByteArray("cannot read");
     }
 
     void checkAndRepair()
