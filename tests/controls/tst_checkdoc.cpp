@@ -680,25 +680,30 @@ void TstCheckDoc::alphanumericCnpj()
 
 void TstCheckDoc::alphanumericEdit()
 {
-    // Typed in lower case into the CNPJ mask, taken as capitals, accepted on leaving.
-    Form f;
-    f.doc->SetMode(moCGC);
-    f.doc->SetAlphanumericCNPJ(true);
-    f.doc->SetInvalidCGCMessage(QStringLiteral("CNPJ inválido!"));
-    QVERIFY(f.show());
-    f.doc->SetFocus();
-    f.type(QStringLiteral("12abc34501de35"));
-    QCOMPARE(f.doc->LineEdit()->text(), QStringLiteral("12.ABC.345/01DE-35"));
-    f.key(Qt::Key_Tab);
-    QVERIFY(f.errors.isEmpty());
-    QVERIFY(f.next->Focused());
-    // Without the option the letters do not get in.
-    Form g;
-    g.doc->SetMode(moCGC);
-    QVERIFY(g.show());
-    g.doc->SetFocus();
-    g.type(QStringLiteral("12ab"));
-    QVERIFY(!g.doc->LineEdit()->text().contains(QLatin1Char('A')));
+    {
+        // Typed in lower case into the CNPJ mask, taken as capitals, accepted on leaving.
+        Form f;
+        f.doc->SetMode(moCGC);
+        f.doc->SetAlphanumericCNPJ(true);
+        f.doc->SetInvalidCGCMessage(QStringLiteral("CNPJ inválido!"));
+        QVERIFY(f.show());
+        f.doc->SetFocus();
+        f.type(QStringLiteral("12abc34501de35"));
+        QCOMPARE(f.doc->LineEdit()->text(), QStringLiteral("12.ABC.345/01DE-35"));
+        f.key(Qt::Key_Tab);
+        QVERIFY(f.errors.isEmpty());
+        QVERIFY(f.next->Focused());
+    }
+    {
+        // Without the option the letters do not get in.
+        Form g;
+        g.doc->SetMode(moCGC);
+        QVERIFY(g.show());
+        g.doc->SetFocus();
+        g.type(QStringLiteral("12ab"));
+        QVERIFY(!g.doc->LineEdit()->text().contains(QLatin1Char('A')));
+        QVERIFY(!g.doc->LineEdit()->text().contains(QLatin1Char('a')));
+    }
 }
 
 QTEST_MAIN(TstCheckDoc)
