@@ -59,6 +59,7 @@ TfrmClientes::TfrmClientes(classes::TComponent *owner, const QString &companyDir
     edtDocumento = new CheckDoc::TCheckDocEdit(this);
     edtDocumento->SetParent(pnlDados);
     edtDocumento->SetMode(CheckDoc::moAutoDetect);
+    edtDocumento->SetText(QString()); // no mask now: drop the CPF mask's blank picture
     edtDocumento->SetBounds(130, 116, 150, 21);
     chkAtivo = new BtChkBox::TBitCheckBox(this);
     chkAtivo->SetParent(pnlDados);
