@@ -8,6 +8,7 @@
 #include <dlfcn.h>
 #include <map>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -70,9 +71,36 @@ int main(int argc, char **argv)
             return 2;
         }
     }
-    if (!path)
+    void *lib = nullptr;
+    std::string found;
+    if (!path) {
+        // The library beside the installed program, then the loader's own
+        // search (the run path), then the build tree. The run path alone is
+        // not enough when a sanitizer's dlopen stands between: the loader
+        // then searches the sanitizer library's run path, not ours.
         path = QV_LIBRARY_NAME;
-    void *lib = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+        char exe[4096];
+        const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+        if (n > 0) {
+            exe[n] = '\0';
+            std::string dir(exe);
+            dir.erase(dir.rfind('/') + 1);
+            found = dir + QV_LIBRARY_RELATIVE_DIR + "/" + QV_LIBRARY_NAME;
+            if (::access(found.c_str(), R_OK) == 0)
+                lib = dlopen(found.c_str(), RTLD_NOW | RTLD_LOCAL);
+        }
+        if (!lib)
+            lib = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+        if (!lib) {
+            found = std::string(QV_LIBRARY_BUILD_DIR) + "/" + QV_LIBRARY_NAME;
+            if (::access(found.c_str(), R_OK) == 0)
+                lib = dlopen(found.c_str(), RTLD_NOW | RTLD_LOCAL);
+        }
+        if (!lib)
+            dlopen(path, RTLD_NOW | RTLD_LOCAL); // for dlerror()
+    } else {
+        lib = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    }
     if (!lib) {
         std::fprintf(stderr, "qvhost: cannot load %s: %s\n", path, dlerror());
         return 2;
