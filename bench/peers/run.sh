@@ -47,8 +47,9 @@ cmp "$data/out-q.txt" "$data/out-iconv.txt"
   -n "perl XBase" "perl $here/peer_xbase.pl $data/CLIENTES.DBF > /dev/null"
 
 # Peak memory of our validation of both lists (kB).
-mem_cpf=$(/usr/bin/time -f %M "$q" validate cpf "$data/cpf.txt" 2>&1 >/dev/null | tail -1)
-mem_cnpj=$(/usr/bin/time -f %M "$q" validate cnpj "$data/cnpj.txt" 2>&1 >/dev/null | tail -1)
+# (validate exits 1 on the lists' wrong numbers; only the figure counts here)
+mem_cpf=$( { /usr/bin/time -f %M "$q" validate cpf "$data/cpf.txt" 2>&1 >/dev/null || true; } | tail -1)
+mem_cnpj=$( { /usr/bin/time -f %M "$q" validate cnpj "$data/cnpj.txt" 2>&1 >/dev/null || true; } | tail -1)
 
 /usr/bin/python3 - "$data" "$mem_cpf" "$mem_cnpj" <<'PY'
 import json, sys
