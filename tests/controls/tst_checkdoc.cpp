@@ -2,6 +2,7 @@
 // python3-stdnum), the non-visual checker, the masks, the checking edit in a
 // real window (typing, Tab, focus kept on a rejected number, exceptions), the
 // data-aware edit over a real table, form descriptions and pictures.
+#include "../platform/db/TableDefs.h"
 #include "CheckDoc.h"
 #include "DataSource.h"
 #include "Enter.h"
@@ -20,6 +21,8 @@
 #include <memory>
 
 using namespace CheckDoc;
+
+using testdefs::fd;
 
 namespace {
 
@@ -64,15 +67,6 @@ struct Form {
         QTest::qWait(10);
     }
 };
-
-db::TFieldDef fd(const char *name, db::TFieldType type, int size = 0)
-{
-    db::TFieldDef d;
-    d.Name = QString::fromLatin1(name);
-    d.DataType = type;
-    d.Size = size;
-    return d;
-}
 
 } // namespace
 

@@ -1,5 +1,6 @@
 // Dataset behaviour: states, events, fields, locks between handles, data
 // sources and field data links, databases and the session.
+#include "TableDefs.h"
 #include "CodePages.h"
 #include "DataSource.h"
 #include "Database.h"
@@ -14,26 +15,10 @@
 
 using namespace db;
 
+using testdefs::fd;
+using testdefs::ix;
+
 namespace {
-
-TFieldDef fd(const char *name, TFieldType type, int size = 0, int precision = 0)
-{
-    TFieldDef d;
-    d.Name = QString::fromLatin1(name);
-    d.DataType = type;
-    d.Size = size;
-    d.Precision = precision;
-    return d;
-}
-
-TIndexDef ix(const char *name, const char *fields, TIndexOptions options = {})
-{
-    TIndexDef d;
-    d.Name = QString::fromLatin1(name);
-    d.Fields = QString::fromLatin1(fields);
-    d.Options = options;
-    return d;
-}
 
 // CLIENTES: CODIGO N(5), NOME C(30), SALDO N(10,2), NASC D, ATIVO L, OBS M;
 // tags CODIGO and NOME (upper case).

@@ -1,5 +1,6 @@
 // FoxPro tables made by our creator, read by python3-dbfread and perl
 // XBase::Index; the CSV dump and the structure listing.
+#include "TableDefs.h"
 #include "CodePages.h"
 #include "DateTime.h"
 #include "FormatSettings.h"
@@ -20,27 +21,10 @@ using namespace xbtest;
 
 Q_DECLARE_METATYPE(db::TFieldType)
 
+using testdefs::fd;
+using testdefs::ix;
+
 namespace {
-
-TFieldDef fd(const char *name, TFieldType type, int size = 0, int precision = 0)
-{
-    TFieldDef d;
-    d.Name = QString::fromLatin1(name);
-    d.DataType = type;
-    d.Size = size;
-    d.Precision = precision;
-    return d;
-}
-
-TIndexDef ix(const char *name, const char *fields, TIndexOptions options = {}, const char *filter = "")
-{
-    TIndexDef d;
-    d.Name = QString::fromLatin1(name);
-    d.Fields = QString::fromLatin1(fields);
-    d.Options = options;
-    d.Filter = QString::fromLatin1(filter);
-    return d;
-}
 
 void create(const QString &dir, const QString &name, const TFieldDefs &fields, const TIndexDefs &indexes)
 {

@@ -1,6 +1,7 @@
 // Damage other engines leave in a table (keys out of step with the
 // records, records past the header's count, fields that do not decode) is
 // found and repaired; a damaged index is an error, never a memory fault.
+#include "TableDefs.h"
 #include "CodePages.h"
 #include "XbaseCheck.h"
 #include "XbaseTestUtil.h"
@@ -16,17 +17,9 @@ using namespace db;
 using namespace db::xbase;
 using namespace xbtest;
 
-namespace {
+using testdefs::fd;
 
-TFieldDef fd(const char *name, TFieldType type, int size = 0, int precision = 0)
-{
-    TFieldDef d;
-    d.Name = QString::fromLatin1(name);
-    d.DataType = type;
-    d.Size = size;
-    d.Precision = precision;
-    return d;
-}
+namespace {
 
 // CODIGO C(3) and NOME C(50) tags of different key lengths, VALOR N(10,2), DATA D.
 QString makeTable(const QString &dir, int records)

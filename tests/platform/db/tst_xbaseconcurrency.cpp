@@ -1,5 +1,6 @@
 // Two processes on one table lose nothing; a process killed while writing
 // leaves a table that opens with every record it had completed.
+#include "TableDefs.h"
 #include "CodePages.h"
 #include "Table.h"
 #include "XbaseCheck.h"
@@ -18,17 +19,9 @@ using namespace db;
 using namespace db::xbase;
 using namespace xbtest;
 
-namespace {
+using testdefs::fd;
 
-TFieldDef fd(const char *name, TFieldType type, int size = 0, int precision = 0)
-{
-    TFieldDef d;
-    d.Name = QString::fromLatin1(name);
-    d.DataType = type;
-    d.Size = size;
-    d.Precision = precision;
-    return d;
-}
+namespace {
 
 void makeShared(const QString &dir)
 {

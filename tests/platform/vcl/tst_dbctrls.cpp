@@ -1,6 +1,7 @@
 // The data-aware edit over a real table: reading on data change, edit state
 // on typing, writing on exit and post, Esc, characters a field refuses, a
 // refused exit that keeps the focus, and form descriptions.
+#include "../db/TableDefs.h"
 #include "DBCtrls.h"
 #include "DataSource.h"
 #include "FormDescription.h"
@@ -17,17 +18,9 @@
 
 using namespace db;
 
-namespace {
+using testdefs::fd;
 
-TFieldDef fd(const char *name, TFieldType type, int size = 0, int precision = 0)
-{
-    TFieldDef d;
-    d.Name = QString::fromLatin1(name);
-    d.DataType = type;
-    d.Size = size;
-    d.Precision = precision;
-    return d;
-}
+namespace {
 
 struct Fixture {
     QTemporaryDir dir;
