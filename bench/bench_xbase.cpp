@@ -31,8 +31,9 @@ const char *const kNames[] = {"MERCADO", "FARMÁCIA", "PADARIA", "AÇOUGUE", "Ó
 struct Fixture {
     QTemporaryDir dir;
     QString file;
+    int records;
 
-    Fixture()
+    explicit Fixture(int recordCount) : records(recordCount)
     {
         rtl::SetOemCodePage(850);
         file = QDir(dir.path()).filePath(QStringLiteral("BENCH.DBF"));
@@ -55,9 +56,9 @@ struct Fixture {
         QRandomGenerator rng(42);
         QByteArray block;
         std::vector<uint8_t> rec(size_t(dbf.RecordLength()));
-        for (int i = 0; i < kRecords; ++i) {
+        for (int i = 0; i < records; ++i) {
             dbf.BlankRecord(rec.data());
-            codec.SetString(0, rec.data(), QStringLiteral("%1").arg(i * 7 % kRecords, 8, 10, QLatin1Char('0')));
+            codec.SetString(0, rec.data(), QStringLiteral("%1").arg(i * 7 % records, 8, 10, QLatin1Char('0')));
             codec.SetString(1, rec.data(), QString::fromUtf8(kNames[rng.bounded(10)]) + QStringLiteral(" %1").arg(rng.bounded(1000000)));
             codec.SetNumber(2, rec.data(), double(int(rng.bounded(2000000)) - 1000000) / 100.0);
             codec.SetDateTime(3, rec.data(), rtl::EncodeDate(2000, 1, 1) + rng.bounded(9000));
@@ -69,7 +70,7 @@ struct Fixture {
         f.write(block);
         f.write("\x1A");
         f.seek(4);
-        const uint32_t n = kRecords;
+        const uint32_t n = records;
         const char count[4] = {char(n), char(n >> 8), char(n >> 16), char(n >> 24)};
         f.write(count, 4);
         f.close();
@@ -80,23 +81,32 @@ struct Fixture {
 
 Fixture &fixture()
 {
-    static Fixture f;
+    static Fixture f(kRecords);
     return f;
 }
 
-std::unique_ptr<TTable> openTable(const QString &index)
+// The same layout with a million records (61 MB, more than the record
+// cache's default budget), made when a benchmark first asks for it.
+Fixture &bigFixture()
+{
+    static Fixture f(1000000);
+    return f;
+}
+
+std::unique_ptr<TTable> openTable(const QString &index, Fixture &fx = fixture())
 {
     auto t = std::make_unique<TTable>();
-    t->SetDatabaseName(fixture().dir.path());
+    t->SetDatabaseName(fx.dir.path());
     t->SetTableName(QStringLiteral("BENCH.DBF"));
     t->SetIndexName(index);
     t->Open();
     return t;
 }
 
-void BM_FullScan(benchmark::State &state)
+void BM_FullScan(benchmark::State &state, Fixture &(*fx)())
 {
-    auto t = openTable(QString());
+    auto t = openTable(QString(), fx());
+    const int records = fx().records;
     TField *codigo = t->FieldByName(QStringLiteral("CODIGO"));
     TField *valor = t->FieldByName(QStringLiteral("VALOR"));
     for (auto _ : state) {
@@ -108,42 +118,68 @@ void BM_FullScan(benchmark::State &state)
             ++n;
         }
         benchmark::DoNotOptimize(sum);
-        if (n != kRecords)
+        if (n != records)
             state.SkipWithError("wrong record count");
     }
-    state.SetItemsProcessed(state.iterations() * kRecords);
+    state.SetItemsProcessed(state.iterations() * records);
 }
-BENCHMARK(BM_FullScan)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FullScan, 100k, fixture)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FullScan, 1M, bigFixture)->Unit(benchmark::kMillisecond);
 
-void BM_TagWalk(benchmark::State &state)
+// Tag order, reading every record (the same two fields as the scan); the
+// records come through the record cache while it has room.
+void BM_TagWalk(benchmark::State &state, Fixture &(*fx)())
 {
-    auto t = openTable(QStringLiteral("NOME"));
-    TField *nome = t->FieldByName(QStringLiteral("NOME"));
+    auto t = openTable(QStringLiteral("NOME"), fx());
+    const int records = fx().records;
+    TField *codigo = t->FieldByName(QStringLiteral("CODIGO"));
+    TField *valor = t->FieldByName(QStringLiteral("VALOR"));
     for (auto _ : state) {
         int n = 0;
+        double sum = 0;
         for (t->First(); !t->Eof(); t->Next()) {
-            benchmark::DoNotOptimize(nome->AsString());
+            benchmark::DoNotOptimize(codigo->AsString());
+            sum += valor->AsFloat();
             ++n;
         }
-        if (n != kRecords)
+        benchmark::DoNotOptimize(sum);
+        if (n != records)
             state.SkipWithError("wrong record count");
     }
-    state.SetItemsProcessed(state.iterations() * kRecords);
+    state.SetItemsProcessed(state.iterations() * records);
 }
-BENCHMARK(BM_TagWalk)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TagWalk, 100k, fixture)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TagWalk, 1M, bigFixture)->Unit(benchmark::kMillisecond);
 
-void BM_Seek(benchmark::State &state)
+// The same walk with no record cache: one read per record.
+void BM_TagWalkUncached(benchmark::State &state)
 {
-    auto t = openTable(QStringLiteral("CODIGO"));
+    const size_t budget = DbfFile::CacheBudget();
+    DbfFile::SetCacheBudget(0);
+    BM_TagWalk(state, fixture);
+    DbfFile::SetCacheBudget(budget);
+}
+BENCHMARK(BM_TagWalkUncached)->Unit(benchmark::kMillisecond);
+
+void BM_Seek(benchmark::State &state, Fixture &(*fx)())
+{
+    auto t = openTable(QStringLiteral("CODIGO"), fx());
+    const int records = fx().records;
+    // Random codes made before timing: the loop times FindKey alone.
     QRandomGenerator rng(7);
+    QList<QVariant> keys;
+    for (int i = 0; i < 65536; ++i)
+        keys.append(QStringLiteral("%1").arg(rng.bounded(records), 8, 10, QLatin1Char('0')));
+    qsizetype next = 0;
     for (auto _ : state) {
-        const QString key = QStringLiteral("%1").arg(rng.bounded(kRecords), 8, 10, QLatin1Char('0'));
-        if (!t->FindKey({key}))
+        if (!t->FindKey({keys[next]}))
             state.SkipWithError("key not found");
+        next = (next + 1) & 65535;
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_Seek)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Seek, 100k, fixture)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Seek, 1M, bigFixture)->Unit(benchmark::kMicrosecond);
 
 // A writable copy of the fixture's table opened as a shared table.
 std::unique_ptr<TTable> openCopy(const QTemporaryDir &dir)

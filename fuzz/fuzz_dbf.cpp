@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::vector<uint8_t> rec(size_t(file.RecordLength()));
         const uint32_t count = std::min<uint32_t>(file.RecordCount(), 2000);
         for (uint32_t r = 1; r <= count; ++r) {
-            file.ReadRecord(r, rec.data(), true);
+            file.ReadRecord(r, rec.data(), DbfFile::Read::Scan);
             for (size_t i = 0; i < file.Fields().size(); ++i) {
                 const DbfField &f = file.Fields()[i];
                 const int k = int(i);

@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::vector<std::vector<uint8_t>> out;
         for (uint32_t r = 1; r <= table->Dbf().RecordCount(); ++r) {
             std::vector<uint8_t> rec(size_t(table->Dbf().RecordLength()));
-            table->Dbf().ReadRecord(r, rec.data(), true);
+            table->Dbf().ReadRecord(r, rec.data(), DbfFile::Read::Scan);
             out.push_back(std::move(rec));
         }
         return out;

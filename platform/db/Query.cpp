@@ -115,11 +115,11 @@ public:
     std::vector<uint8_t> current;
     int pos = -1;
 
-    bool load(int p)
+    bool load(int p, DbfFile::Read how = DbfFile::Read::Walk)
     {
         if (p < 0 || p >= int(rows.size()))
             return false;
-        table->Dbf().ReadRecord(rows[size_t(p)], current.data());
+        table->Dbf().ReadRecord(rows[size_t(p)], current.data(), how);
         pos = p;
         return true;
     }
@@ -301,7 +301,7 @@ void TQuery::InternalOpen()
     DbfFile &file = table->Dbf();
     const uint32_t count = file.RefreshRecordCount();
     for (uint32_t r = 1; r <= count; ++r) {
-        file.ReadRecord(r, rec.data(), true);
+        file.ReadRecord(r, rec.data(), DbfFile::Read::Scan);
         if (rec[0] == '*')
             continue;
         if (where.IsValid() && !where.IsTrue(rec.data(), r))
@@ -365,8 +365,18 @@ void TQuery::InternalClose()
     d->pos = -1;
 }
 
-bool TQuery::InternalFirst() { return d->load(0) || (d->pos = -1, false); }
-bool TQuery::InternalLast() { return d->load(int(d->rows.size()) - 1) || (d->pos = -1, false); }
+bool TQuery::InternalFirst()
+{
+    d->table->Dbf().InvalidateCache();
+    return d->load(0) || (d->pos = -1, false);
+}
+
+bool TQuery::InternalLast()
+{
+    d->table->Dbf().InvalidateCache();
+    return d->load(int(d->rows.size()) - 1) || (d->pos = -1, false);
+}
+
 bool TQuery::InternalNext() { return d->pos >= 0 && d->load(d->pos + 1); }
 bool TQuery::InternalPrior() { return d->pos > 0 && d->load(d->pos - 1); }
 bool TQuery::InternalHasRecord() const { return d->table && d->pos >= 0; }
@@ -374,7 +384,7 @@ bool TQuery::InternalHasRecord() const { return d->table && d->pos >= 0; }
 void TQuery::InternalRefresh()
 {
     if (d->pos >= 0)
-        d->load(d->pos);
+        d->load(d->pos, DbfFile::Read::Fresh);
 }
 
 int TQuery::InternalRecordCount() const { return int(d->rows.size()); }

@@ -19,6 +19,9 @@ namespace db {
 
 using namespace xbase;
 
+// Entries a tag walk looks ahead to prefetch records.
+constexpr int kPrefetchAhead = 6;
+
 class TTablePrivate {
 public:
     explicit TTablePrivate(TTable *table) : q(table) {}
@@ -60,13 +63,13 @@ public:
         }
     }
 
-    bool load(uint32_t r, bool sequential)
+    bool load(uint32_t r, DbfFile::Read how)
     {
         if (r < 1)
             return false;
         if (r > dbf().RecordCount() && r > dbf().RefreshRecordCount())
             return false;
-        dbf().ReadRecord(r, current.data(), sequential);
+        dbf().ReadRecord(r, current.data(), how);
         recno = r;
         return true;
     }
@@ -94,7 +97,7 @@ public:
                 if (r > count)
                     break;
             }
-            if (load(uint32_t(r), dir > 0) && visible())
+            if (load(uint32_t(r), DbfFile::Read::Scan) && visible())
                 return true;
         }
         return false;
@@ -104,7 +107,10 @@ public:
     bool settleTag(bool forward)
     {
         while (cursor->Valid()) {
-            if (load(cursor->Recno(), false) && visible())
+            // Records come in key order, scattered over the file: fetch a
+            // few entries ahead so the cached bytes are near when needed.
+            dbf().Prefetch(cursor->RecnoAhead(kPrefetchAhead, forward));
+            if (load(cursor->Recno(), DbfFile::Read::Walk) && visible())
                 return true;
             if (!(forward ? cursor->Next() : cursor->Prior()))
                 break;
@@ -120,7 +126,7 @@ public:
                 cursor->Invalidate();
             return;
         }
-        load(r, false);
+        load(r, DbfFile::Read::Fresh);
         if (cursor)
             cursor->GoTo(key, r);
     }
@@ -567,7 +573,7 @@ void TTable::InternalRefresh()
         return;
     }
     const uint32_t r = d->recno;
-    d->load(r, false);
+    d->load(r, DbfFile::Read::Fresh);
     if (d->visible()) {
         if (d->tag)
             d->positionCursorOnCurrent();
@@ -602,8 +608,8 @@ void TTable::InternalEdit()
         throw EDatabaseError(QStringLiteral("Record locked by another user (record %1 of %2)").arg(r).arg(d->table->Path()));
     d->lockedRecno = r;
     try {
-        // What another user wrote last is what we edit.
-        d->dbf().InvalidateCache();
+        // What another user wrote last is what we edit: read under the
+        // lock, the record comes from the file.
         d->dbf().RefreshRecordCount();
         d->before.assign(size_t(d->dbf().RecordLength()), ' ');
         d->dbf().ReadRecord(r, d->before.data());
@@ -658,7 +664,6 @@ void TTable::InternalDelete()
             throw EDatabaseError(QStringLiteral("Record locked by another user (record %1 of %2)").arg(r).arg(d->table->Path()));
         d->lockedRecno = r;
         try {
-            d->dbf().InvalidateCache();
             d->before.assign(size_t(d->dbf().RecordLength()), ' ');
             d->dbf().ReadRecord(r, d->before.data());
         } catch (...) {
@@ -707,13 +712,13 @@ int TTable::InternalRecordCount() const
     if (p->tag) {
         CdxCursor c(*p->tag);
         for (bool ok = c.First(); ok; ok = c.Next()) {
-            if (p->load(c.Recno(), false) && p->visible())
+            if (p->load(c.Recno(), DbfFile::Read::Walk) && p->visible())
                 ++count;
         }
     } else {
         const uint32_t n = p->dbf().RefreshRecordCount();
         for (uint32_t r = 1; r <= n; ++r)
-            if (p->load(r, true) && p->visible())
+            if (p->load(r, DbfFile::Read::Scan) && p->visible())
                 ++count;
     }
     p->recno = savedRecno;
@@ -738,7 +743,7 @@ bool TTable::InternalGotoBookmark(const QByteArray &bookmark)
         return false;
     const uint32_t saved = d->recno;
     const QByteArray key = d->cursor && d->cursor->Valid() ? d->cursor->Key() : QByteArray();
-    if (!d->load(r, false) || !d->visible()) {
+    if (!d->load(r, DbfFile::Read::Fresh) || !d->visible()) {
         d->restore(saved, key);
         return false;
     }
@@ -865,7 +870,7 @@ bool TTable::GotoKey()
     if (d->cursor->Seek(key)) {
         // The first visible record with exactly that key.
         while (d->cursor->Valid() && d->cursor->Key() == key) {
-            if (d->load(d->cursor->Recno(), false) && d->visible()) {
+            if (d->load(d->cursor->Recno(), DbfFile::Read::Fresh) && d->visible()) {
                 found = true;
                 break;
             }
@@ -971,7 +976,7 @@ bool TTable::Seek(const QVariant &value, bool soft)
     if (exact) {
         const int n = int(key.size());
         while (d->cursor->Valid() && d->cursor->Key().left(n) == key) {
-            if (d->load(d->cursor->Recno(), false) && d->visible()) {
+            if (d->load(d->cursor->Recno(), DbfFile::Read::Fresh) && d->visible()) {
                 found = true;
                 break;
             }

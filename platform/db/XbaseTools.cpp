@@ -180,7 +180,7 @@ void writeDbfCsvText(QIODevice &out, XbaseTable &table, CdxTag *tag, const std::
     }
     std::vector<uint8_t> rec(size_t(dbf.RecordLength()));
     auto emitRecord = [&](uint32_t r, bool sequential) {
-        dbf.ReadRecord(r, rec.data(), sequential);
+        dbf.ReadRecord(r, rec.data(), sequential ? DbfFile::Read::Scan : DbfFile::Read::Walk);
         const bool deleted = rec[0] == '*';
         if (deleted && !options.IncludeDeleted)
             return;
@@ -339,7 +339,7 @@ void WriteDbfCsv(QIODevice &out, const QString &fileName, const QString &tagName
     }
     std::vector<uint8_t> rec(size_t(dbf.RecordLength()));
     auto emitRecord = [&](uint32_t r, bool sequential) {
-        dbf.ReadRecord(r, rec.data(), sequential);
+        dbf.ReadRecord(r, rec.data(), sequential ? DbfFile::Read::Scan : DbfFile::Read::Walk);
         const bool deleted = rec[0] == '*';
         if (deleted && !options.IncludeDeleted)
             return;
@@ -506,7 +506,7 @@ void checkInto(XbaseTable &table, DbfCheckReport &r, bool *tagsOutOfStep, int64_
     std::vector<std::vector<uint8_t>> records;
     records.reserve(count);
     for (uint32_t n = 1; n <= count; ++n) {
-        dbf.ReadRecord(n, rec.data(), true);
+        dbf.ReadRecord(n, rec.data(), DbfFile::Read::Scan);
         if (rec[0] != ' ' && rec[0] != '*' && badFields++ < kMaxLinesPerTag)
             r.Problems << QStringLiteral("record %1: deleted flag 0x%2").arg(n).arg(rec[0], 2, 16, QLatin1Char('0'));
         for (const DbfField &f : fields) {

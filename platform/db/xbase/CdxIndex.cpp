@@ -285,10 +285,10 @@ void CdxIndex::sync()
     m_file->ReadExact(TagHdr::Counter, c, 4, "the index header");
     const uint32_t counter = qFromLittleEndian<quint32>(c);
     const int64_t size = m_file->Size();
-    if (counter != m_counter || size != m_size || m_cache.empty()) {
+    if (counter != m_counter || size != m_size || m_cached == 0) {
         if (counter != m_counter || size != m_size)
             ++m_generation;
-        m_cache.clear();
+        clearCache();
         m_counter = counter;
         m_size = size;
     }
@@ -412,11 +412,12 @@ std::shared_ptr<CdxNode> CdxIndex::decode(int64_t offset, const uint8_t *page, i
             pos -= len;
             if (pos < infoEnd)
                 fail(QStringLiteral("leaf page %1 overflows").arg(offset));
-            QByteArray key;
-            key.reserve(keyLength);
-            key.append(prev.constData(), dup);
-            key.append(reinterpret_cast<const char *>(page + pos), len);
-            key.append(QByteArray(trail, char(pad)));
+            QByteArray key(keyLength, char(pad));
+            char *kd = key.data();
+            if (dup > 0)
+                std::memcpy(kd, prev.constData(), size_t(dup));
+            if (len > 0)
+                std::memcpy(kd + dup, page + pos, size_t(len));
             CdxEntry &e = n->entries[size_t(i)];
             e.key = key;
             e.recno = rec;
@@ -435,6 +436,7 @@ std::shared_ptr<CdxNode> CdxIndex::decode(int64_t offset, const uint8_t *page, i
                 fail(QStringLiteral("page %1 points to %2").arg(offset).arg(e.child));
         }
     }
+    n->IndexKeys(keyLength);
     return n;
 }
 
@@ -497,21 +499,46 @@ QByteArray CdxIndex::encode(const CdxNode &node, int keyLength, uint8_t pad)
     return out;
 }
 
+const CdxNode *CdxIndex::cachedNode(int64_t offset, int keyLength, uint8_t pad) const
+{
+    const size_t page = size_t(offset / PageSize);
+    if (page >= m_cache.size())
+        return nullptr;
+    const CdxNode *n = m_cache[page].get();
+    return n && n->keyLength == keyLength && n->pad == pad ? n : nullptr;
+}
+
+void CdxIndex::cacheNode(std::shared_ptr<const CdxNode> node)
+{
+    const size_t page = size_t(node->offset / PageSize);
+    if (m_cached >= kCacheLimit)
+        clearCache();
+    if (page >= m_cache.size())
+        m_cache.resize(page + 1);
+    if (!m_cache[page])
+        ++m_cached;
+    m_cache[page] = std::move(node);
+}
+
+void CdxIndex::clearCache()
+{
+    m_cache.clear();
+    m_cached = 0;
+}
+
 std::shared_ptr<const CdxNode> CdxIndex::Node(int64_t offset, int keyLength, uint8_t pad)
 {
     if (m_readDepth == 0 && m_writeDepth == 0 && !m_exclusive)
         throw EDatabaseError(QStringLiteral("Index %1 read without a lock").arg(m_path));
-    auto it = m_cache.find(cacheKey(offset, keyLength, pad));
-    if (it != m_cache.end())
-        return it->second;
+    if (offset >= 0 && cachedNode(offset, keyLength, pad))
+        return m_cache[size_t(offset / PageSize)];
     if (offset < 512 || offset % PageSize || offset + PageSize > m_size)
         fail(QStringLiteral("a page offset %1 outside the file").arg(offset));
     uint8_t page[PageSize];
     m_file->ReadExact(offset, page, PageSize, "an index page");
-    std::shared_ptr<const CdxNode> n = decode(offset, page, keyLength, pad);
-    if (m_cache.size() >= kCacheLimit)
-        m_cache.clear();
-    m_cache[cacheKey(offset, keyLength, pad)] = n;
+    std::shared_ptr<CdxNode> n = decode(offset, page, keyLength, pad);
+    n->pad = pad;
+    cacheNode(n);
     return n;
 }
 
@@ -521,11 +548,11 @@ void CdxIndex::writeNode(const CdxNode &node, int keyLength, uint8_t pad)
     const QByteArray page = encode(node, keyLength, pad);
     m_file->WriteAt(node.offset, page.constData(), PageSize);
     m_size = std::max(m_size, node.offset + PageSize);
-    // Views of this page decoded for another key length are stale now.
-    m_cache.erase(m_cache.lower_bound({node.offset, INT_MIN}), m_cache.upper_bound({node.offset, INT_MAX}));
-    if (m_cache.size() >= kCacheLimit)
-        m_cache.clear();
-    m_cache[cacheKey(node.offset, keyLength, pad)] = std::make_shared<const CdxNode>(node);
+    // The page's one cached view is this one now.
+    auto cached = std::make_shared<CdxNode>(node);
+    cached->IndexKeys(keyLength);
+    cached->pad = pad;
+    cacheNode(std::move(cached));
 }
 
 void CdxIndex::writeTagHeader(int64_t offset, int keyLength, uint8_t options, bool descending, const QString &keyExpr,
@@ -656,7 +683,7 @@ void CdxIndex::AddTag(const QString &name, const QString &keyExpr, const QString
     const uint32_t count = table.RefreshRecordCount();
     std::vector<uint8_t> rec(size_t(table.RecordLength()));
     for (uint32_t r = 1; r <= count; ++r) {
-        table.ReadRecord(r, rec.data(), true);
+        table.ReadRecord(r, rec.data(), DbfFile::Read::Scan);
         QByteArray key;
         if (tag->KeyOfRecord(rec.data(), r, key))
             entries.push_back(CdxEntry{key, r, 0});
@@ -710,7 +737,7 @@ void CdxIndex::Rebuild()
     WriteGuard guard(*this);
     const uint32_t counter = m_counter + 1;
     m_file->Truncate(0);
-    m_cache.clear();
+    clearCache();
     m_size = 0;
     m_nextPage = 0;
     {
@@ -759,6 +786,33 @@ const Collation &CdxTag::Order()
 
 int CdxTag::CompareKeys(const uint8_t *a, const uint8_t *b, size_t len) { return Order().Compare(a, b, len); }
 
+void CdxNode::IndexKeys(int length)
+{
+    keyLength = length;
+    keys.clear();
+    for (const CdxEntry &e : entries)
+        if (e.key.size() != length)
+            return;
+    keys.resize(entries.size() * size_t(length));
+    for (size_t i = 0; i < entries.size(); ++i)
+        std::memcpy(keys.data() + i * size_t(length), entries[i].key.constData(), size_t(length));
+}
+
+int CdxTag::CompareEntry(const CdxNode &n, size_t i, const QByteArray &b, uint32_t rb)
+{
+    if (n.keys.empty())
+        return CompareEntries(n.entries[i].key, n.entries[i].recno, b, rb);
+    const size_t len = size_t(n.keyLength);
+    const size_t common = std::min(len, size_t(b.size()));
+    const int c = Order().Compare(n.KeyAt(i), reinterpret_cast<const uint8_t *>(b.constData()), common);
+    if (c != 0)
+        return c;
+    if (len != size_t(b.size()))
+        return len < size_t(b.size()) ? -1 : 1;
+    const uint32_t ra = n.entries[i].recno;
+    return ra < rb ? -1 : ra > rb ? 1 : 0;
+}
+
 int CdxTag::CompareEntries(const QByteArray &a, uint32_t ra, const QByteArray &b, uint32_t rb)
 {
     const size_t n = size_t(std::min(a.size(), b.size()));
@@ -797,7 +851,7 @@ std::shared_ptr<const CdxNode> CdxTag::node(int64_t offset) { return m_index->No
 std::shared_ptr<const CdxNode> CdxTag::put(const CdxNode &n)
 {
     m_index->writeNode(n, m_keyLength, pad());
-    return m_index->m_cache[CdxIndex::cacheKey(n.offset, m_keyLength, pad())];
+    return m_index->m_cache[size_t(n.offset / CdxIndex::PageSize)];
 }
 
 std::vector<CdxTag::Level> CdxTag::descend(const QByteArray &key, uint32_t recno, bool)
@@ -811,8 +865,7 @@ std::vector<CdxTag::Level> CdxTag::descend(const QByteArray &key, uint32_t recno
             int lo = 0, hi = int(n->entries.size());
             while (lo < hi) {
                 const int mid = (lo + hi) / 2;
-                const CdxEntry &e = n->entries[size_t(mid)];
-                if (CompareEntries(e.key, e.recno, key, recno) < 0)
+                if (CompareEntry(*n, size_t(mid), key, recno) < 0)
                     lo = mid + 1;
                 else
                     hi = mid;
@@ -826,8 +879,7 @@ std::vector<CdxTag::Level> CdxTag::descend(const QByteArray &key, uint32_t recno
         int lo = 0, hi = int(n->entries.size());
         while (lo < hi) {
             const int mid = (lo + hi) / 2;
-            const CdxEntry &e = n->entries[size_t(mid)];
-            if (CompareEntries(e.key, e.recno, key, recno) < 0)
+            if (CompareEntry(*n, size_t(mid), key, recno) < 0)
                 lo = mid + 1;
             else
                 hi = mid;
@@ -1317,6 +1369,17 @@ bool CdxCursor::step(bool forward)
     return physicalStep(physForward);
 }
 
+uint32_t CdxCursor::RecnoAhead(int steps, bool forward) const
+{
+    if (!m_valid || m_path.empty())
+        return 0;
+    const CdxTag::Level &leaf = m_path.back();
+    const int i = leaf.idx + (forward != m_tag->m_descending ? steps : -steps);
+    if (i < 0 || i >= int(leaf.node->entries.size()))
+        return 0;
+    return leaf.node->entries[size_t(i)].recno;
+}
+
 bool CdxCursor::Next() { return step(true); }
 bool CdxCursor::Prior() { return step(false); }
 
@@ -1345,10 +1408,8 @@ bool CdxCursor::Seek(const QByteArray &key)
     const bool desc = m_tag->m_descending;
     // Ascending: first entry whose prefix >= key. Descending: the last entry
     // whose prefix <= key, i.e. one before the first whose prefix > key.
-    auto cmp = [&](const CdxEntry &e) {
-        return m_tag->CompareKeys(reinterpret_cast<const uint8_t *>(e.key.constData()), k, size_t(n));
-    };
-    auto before = [&](const CdxEntry &e) { return desc ? cmp(e) <= 0 : cmp(e) < 0; };
+    auto cmpAt = [&](const CdxNode &node, int i) { return m_tag->CompareKeys(node.KeyAt(size_t(i)), k, size_t(n)); };
+    auto before = [&](const CdxNode &node, int i) { return desc ? cmpAt(node, i) <= 0 : cmpAt(node, i) < 0; };
     m_path.clear();
     int64_t page = m_tag->root();
     for (int depth = 0;; ++depth) {
@@ -1358,7 +1419,7 @@ bool CdxCursor::Seek(const QByteArray &key)
         int lo = 0, hi = int(node->entries.size());
         while (lo < hi) {
             const int mid = (lo + hi) / 2;
-            if (before(node->entries[size_t(mid)]))
+            if (before(*node, mid))
                 lo = mid + 1;
             else
                 hi = mid;
@@ -1399,7 +1460,7 @@ bool CdxCursor::Seek(const QByteArray &key)
     }
     if (!m_valid)
         return false;
-    return cmp(m_path.back().node->entries[size_t(m_path.back().idx)]) == 0;
+    return cmpAt(*m_path.back().node, m_path.back().idx) == 0;
 }
 
 } // namespace db::xbase

@@ -35,8 +35,21 @@ struct CdxNode {
     int64_t left = -1;
     int64_t right = -1;
     std::vector<CdxEntry> entries;
+    // The entries' keys side by side (each keyLength bytes) for searching;
+    // empty when a key has another length.
+    std::vector<uint8_t> keys;
+    int keyLength = 0;
+    uint8_t pad = 0;
     bool IsLeaf() const { return attr & Leaf; }
     bool IsRoot() const { return attr & Root; }
+    /// Fills `keys` from the entries.
+    void IndexKeys(int length);
+    /// Key of entry i: from `keys` when filled, else from the entry.
+    const uint8_t *KeyAt(size_t i) const
+    {
+        return keys.empty() ? reinterpret_cast<const uint8_t *>(entries[i].key.constData())
+                            : keys.data() + i * size_t(keyLength);
+    }
 };
 
 /// A tag of a compound index.
@@ -70,6 +83,8 @@ public:
     /// Compares keys (over `len` bytes) in the tag's order.
     int CompareKeys(const uint8_t *a, const uint8_t *b, size_t len);
     int CompareEntries(const QByteArray &a, uint32_t ra, const QByteArray &b, uint32_t rb);
+    /// Entry i of `n` against a key and record number, as CompareEntries.
+    int CompareEntry(const CdxNode &n, size_t i, const QByteArray &b, uint32_t rb);
 
     /// Adds a key; keys of a unique tag that are already present are not
     /// added again. Raises EDatabaseError on a damaged tree.
@@ -150,6 +165,9 @@ public:
     bool Valid() const { return m_valid; }
     const QByteArray &Key() const { return m_keyValue; }
     uint32_t Recno() const { return m_recno; }
+    /// Record number `steps` entries on in the logical direction, when it
+    /// lies on the current leaf page; 0 otherwise. Reads nothing.
+    uint32_t RecnoAhead(int steps, bool forward) const;
     void Invalidate() { m_valid = false; }
 
 private:
@@ -241,11 +259,14 @@ private:
     std::shared_ptr<SharedFile> m_file;
     std::unique_ptr<CdxTag> m_directory;
     std::vector<std::unique_ptr<CdxTag>> m_tags;
-    // Decoded pages by offset and by the key length and pad they were read
-    // with: a damaged file may give two tags the same page.
-    using CacheKey = std::pair<int64_t, int>;
-    static CacheKey cacheKey(int64_t offset, int keyLength, uint8_t pad) { return {offset, keyLength << 8 | pad}; }
-    std::map<CacheKey, std::shared_ptr<const CdxNode>> m_cache;
+    // Decoded pages by page number, each with the key length and pad it was
+    // read with (a damaged file may give two tags the same page: the other
+    // tag's view is a miss).
+    std::vector<std::shared_ptr<const CdxNode>> m_cache;
+    size_t m_cached = 0;
+    const CdxNode *cachedNode(int64_t offset, int keyLength, uint8_t pad) const;
+    void cacheNode(std::shared_ptr<const CdxNode> node);
+    void clearCache();
     uint32_t m_counter = 0;
     int64_t m_size = 0;
     uint64_t m_generation = 1;

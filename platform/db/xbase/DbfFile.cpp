@@ -64,7 +64,17 @@ bool knownType(char t)
 }
 
 
-constexpr uint32_t kReadAhead = 64 * 1024;
+constexpr uint32_t kBlockBytes = 64 * 1024;
+
+size_t &cacheBudget()
+{
+    static size_t bytes = [] {
+        bool ok = false;
+        const int mb = qEnvironmentVariableIntValue("QVUTEIS_XBASE_CACHE_MB", &ok);
+        return ok && mb >= 0 ? size_t(mb) << 20 : size_t(16) << 20;
+    }();
+    return bytes;
+}
 
 } // namespace
 
@@ -235,8 +245,14 @@ void DbfFile::readHeader()
     if (int64_t(headerCount) > room)
         damaged(QStringLiteral("the header counts %1 records but the file holds %2").arg(headerCount).arg(room));
     m_recordCount = headerCount;
-    m_cacheCount = 0;
+    m_blockRecords = std::max<uint32_t>(1, kBlockBytes / uint32_t(m_recordLength));
+    const size_t blockBytes = size_t(m_blockRecords) * size_t(m_recordLength);
+    m_maxBlocks = uint32_t(std::min<size_t>(CacheBudget() / blockBytes, 1u << 20));
+    InvalidateCache();
 }
+
+size_t DbfFile::CacheBudget() { return cacheBudget(); }
+void DbfFile::SetCacheBudget(size_t bytes) { cacheBudget() = bytes; }
 
 bool DbfFile::IsDBase() const
 {
@@ -262,34 +278,90 @@ uint32_t DbfFile::RefreshRecordCount()
         damaged(QStringLiteral("the header counts %1 records but the file holds %2").arg(qFromLittleEndian<quint32>(c)).arg(room));
     const uint32_t count = qFromLittleEndian<quint32>(c);
     if (count != m_recordCount)
-        m_cacheCount = 0;
+        InvalidateCache();
     m_recordCount = count;
     return count;
 }
 
-void DbfFile::ReadRecord(uint32_t recno, uint8_t *buf, bool sequential)
+const uint8_t *DbfFile::cachedRecord(uint32_t recno, Read how)
+{
+    const uint32_t block = (recno - 1) / m_blockRecords;
+    const uint32_t first = block * m_blockRecords + 1;
+    if (block < m_slotOfBlock.size()) {
+        const uint32_t slot = m_slotOfBlock[block];
+        if (slot < m_usedBlocks && m_blocks[slot].block == block && recno - first < m_blocks[slot].count)
+            return m_blocks[slot].data.data() + size_t(recno - first) * size_t(m_recordLength);
+    }
+    // A miss: a free slot, or in a scan the oldest one; a walk that finds
+    // the cache full reads the record alone.
+    uint32_t slot;
+    if (m_usedBlocks < m_maxBlocks) {
+        slot = m_usedBlocks++;
+        if (slot >= m_blocks.size())
+            m_blocks.emplace_back();
+    } else if (how == Read::Scan && m_maxBlocks > 0) {
+        slot = m_nextVictim++ % m_maxBlocks;
+    } else {
+        return nullptr;
+    }
+    if (block >= m_slotOfBlock.size())
+        m_slotOfBlock.resize(size_t(block) + 1, UINT32_MAX);
+    CacheBlock &b = m_blocks[slot];
+    const size_t len = size_t(m_recordLength);
+    const uint32_t n = std::min(m_blockRecords, m_recordCount - first + 1);
+    b.data.resize(size_t(n) * len);
+    b.block = UINT32_MAX;
+    const int64_t got = m_file->ReadSome(int64_t(m_headerLength) + int64_t(first - 1) * m_recordLength, b.data.data(),
+                                         int64_t(b.data.size()));
+    b.count = uint32_t(got / int64_t(len));
+    if (recno - first >= b.count)
+        damaged(QStringLiteral("record %1 lies beyond the end of the file").arg(recno));
+    b.block = block;
+    m_slotOfBlock[block] = slot;
+    return b.data.data() + size_t(recno - first) * len;
+}
+
+void DbfFile::Prefetch(uint32_t recno) const
+{
+    if (recno < 1)
+        return;
+    const uint32_t block = (recno - 1) / m_blockRecords;
+    if (block >= m_slotOfBlock.size())
+        return;
+    const uint32_t slot = m_slotOfBlock[block];
+    const uint32_t index = recno - 1 - block * m_blockRecords;
+    if (slot < m_usedBlocks && m_blocks[slot].block == block && index < m_blocks[slot].count) {
+        const uint8_t *p = m_blocks[slot].data.data() + size_t(index) * size_t(m_recordLength);
+        __builtin_prefetch(p);
+        __builtin_prefetch(p + m_recordLength - 1);
+    }
+}
+
+void DbfFile::updateCached(uint32_t recno, const uint8_t *buf, size_t len)
+{
+    const uint32_t block = (recno - 1) / m_blockRecords;
+    if (block >= m_slotOfBlock.size())
+        return;
+    const uint32_t slot = m_slotOfBlock[block];
+    const uint32_t index = recno - 1 - block * m_blockRecords;
+    if (slot < m_usedBlocks && m_blocks[slot].block == block && index < m_blocks[slot].count)
+        std::memcpy(m_blocks[slot].data.data() + size_t(index) * size_t(m_recordLength), buf, len);
+}
+
+void DbfFile::ReadRecord(uint32_t recno, uint8_t *buf, Read how)
 {
     if (recno < 1 || recno > m_recordCount)
         throw EDatabaseError(QStringLiteral("Record %1 out of range in %2").arg(recno).arg(m_path));
     const size_t len = size_t(m_recordLength);
-    if (m_cacheCount && recno >= m_cacheFirst && recno < m_cacheFirst + m_cacheCount) {
-        std::memcpy(buf, m_cache.data() + size_t(recno - m_cacheFirst) * len, len);
-        return;
+    // What is read under a record lock comes from the file.
+    if (how != Read::Fresh && !(m_recordLocks > 0 && HoldsRecordLock(recno))) {
+        if (const uint8_t *cached = cachedRecord(recno, how)) {
+            std::memcpy(buf, cached, len);
+            return;
+        }
     }
-    const int64_t offset = int64_t(m_headerLength) + int64_t(recno - 1) * m_recordLength;
-    if (sequential) {
-        const uint32_t want = std::max<uint32_t>(1, kReadAhead / uint32_t(len));
-        const uint32_t n = std::min<uint32_t>(want, m_recordCount - recno + 1);
-        m_cache.resize(size_t(n) * len);
-        const int64_t got = m_file->ReadSome(offset, m_cache.data(), int64_t(m_cache.size()));
-        m_cacheFirst = recno;
-        m_cacheCount = uint32_t(got / int64_t(len));
-        if (m_cacheCount == 0)
-            damaged(QStringLiteral("record %1 lies beyond the end of the file").arg(recno));
-        std::memcpy(buf, m_cache.data(), len);
-        return;
-    }
-    m_file->ReadExact(offset, buf, int64_t(len), "a record");
+    m_file->ReadExact(int64_t(m_headerLength) + int64_t(recno - 1) * m_recordLength, buf, int64_t(len), "a record");
+    updateCached(recno, buf, len);
 }
 
 void DbfFile::WriteRecord(uint32_t recno, const uint8_t *buf)
@@ -297,7 +369,7 @@ void DbfFile::WriteRecord(uint32_t recno, const uint8_t *buf)
     if (recno < 1 || recno > m_recordCount)
         throw EDatabaseError(QStringLiteral("Record %1 out of range in %2").arg(recno).arg(m_path));
     m_file->WriteAt(int64_t(m_headerLength) + int64_t(recno - 1) * m_recordLength, buf, m_recordLength);
-    m_cacheCount = 0;
+    updateCached(recno, buf, size_t(m_recordLength));
 }
 
 void DbfFile::WriteDeletedFlag(uint32_t recno, bool deleted)
@@ -306,7 +378,7 @@ void DbfFile::WriteDeletedFlag(uint32_t recno, bool deleted)
         throw EDatabaseError(QStringLiteral("Record %1 out of range in %2").arg(recno).arg(m_path));
     const uint8_t flag = deleted ? '*' : ' ';
     m_file->WriteAt(int64_t(m_headerLength) + int64_t(recno - 1) * m_recordLength, &flag, 1);
-    m_cacheCount = 0;
+    updateCached(recno, &flag, 1);
 }
 
 uint32_t DbfFile::AppendRecord(const uint8_t *buf)
@@ -331,8 +403,8 @@ uint32_t DbfFile::AppendRecord(const uint8_t *buf)
     h[2] = uint8_t(today.day());
     qToLittleEndian<quint32>(recno, h + Hdr::RecordCount - Hdr::Updated);
     m_file->WriteAt(Hdr::Updated, h, sizeof h);
+    // A cached last block lacks the new record: its count says so.
     m_recordCount = recno;
-    m_cacheCount = 0;
     return recno;
 }
 
@@ -347,7 +419,7 @@ void DbfFile::CutRecords(uint32_t count)
     const uint8_t eof = 0x1A;
     m_file->WriteAt(end, &eof, 1);
     m_recordCount = count;
-    m_cacheCount = 0;
+    InvalidateCache();
 }
 
 void DbfFile::BlankRecord(uint8_t *buf) const
@@ -395,13 +467,18 @@ bool DbfFile::LockRecord(uint32_t recno, int timeoutMs)
 {
     if (recno < 1 || recno > FoxLockOffsets::MaxRecords)
         return false;
-    return m_file->Lock(FoxLockOffsets::Record(recno), 1, LockKind::Exclusive, timeoutMs);
+    if (!m_file->Lock(FoxLockOffsets::Record(recno), 1, LockKind::Exclusive, timeoutMs))
+        return false;
+    ++m_recordLocks;
+    return true;
 }
 
 void DbfFile::UnlockRecord(uint32_t recno)
 {
-    if (recno >= 1 && recno <= FoxLockOffsets::MaxRecords)
+    if (recno >= 1 && recno <= FoxLockOffsets::MaxRecords && HoldsRecordLock(recno)) {
         m_file->Unlock(FoxLockOffsets::Record(recno), 1);
+        --m_recordLocks;
+    }
 }
 
 bool DbfFile::HoldsRecordLock(uint32_t recno) const
@@ -411,7 +488,11 @@ bool DbfFile::HoldsRecordLock(uint32_t recno) const
 
 bool DbfFile::LockFile(int timeoutMs)
 {
-    return m_file->Lock(FoxLockOffsets::FileStart, FoxLockOffsets::FileLength, LockKind::Exclusive, timeoutMs);
+    if (!m_file->Lock(FoxLockOffsets::FileStart, FoxLockOffsets::FileLength, LockKind::Exclusive, timeoutMs))
+        return false;
+    // Records cached before the lock may have changed; none can change after.
+    InvalidateCache();
+    return true;
 }
 
 void DbfFile::UnlockFile() { m_file->Unlock(FoxLockOffsets::FileStart, FoxLockOffsets::FileLength); }

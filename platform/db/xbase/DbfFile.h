@@ -84,9 +84,17 @@ public:
     /// Re-reads the header's record count (bounded by the file size).
     uint32_t RefreshRecordCount();
 
+    /// How a record read may use the record cache.
+    enum class Read {
+        Fresh, ///< from the file
+        Scan,  ///< from the cache, reading ahead in blocks (file order)
+        Walk,  ///< from the cache; a block is read while the cache has room
+    };
     /// Reads record `recno` (1-based) into `buf` (RecordLength bytes).
-    /// `sequential` reads ahead for a scan. Raises for a record out of range.
-    void ReadRecord(uint32_t recno, uint8_t *buf, bool sequential = false);
+    /// Cached reads keep what was read since the last InvalidateCache; a
+    /// record this handle holds the lock of is always read from the file.
+    /// Raises for a record out of range.
+    void ReadRecord(uint32_t recno, uint8_t *buf, Read how = Read::Fresh);
     /// Rewrites record `recno` in place.
     void WriteRecord(uint32_t recno, const uint8_t *buf);
     /// Writes the deleted flag of a record.
@@ -101,8 +109,14 @@ public:
     void CutRecords(uint32_t count);
     /// Empty record: blanks, binary fields zeroed, not deleted.
     void BlankRecord(uint8_t *buf) const;
-    /// Forgets read-ahead data (after another process may have written).
-    void InvalidateCache() { m_cacheCount = 0; }
+    /// Asks the processor to fetch a cached record's bytes ahead of a read.
+    void Prefetch(uint32_t recno) const;
+    /// Forgets cached records (another process may have written since).
+    void InvalidateCache() { m_usedBlocks = 0; }
+    /// Bytes of records a handle may keep cached (16 MiB unless the
+    /// environment's QVUTEIS_XBASE_CACHE_MB says otherwise).
+    static size_t CacheBudget();
+    static void SetCacheBudget(size_t bytes);
     /// Writes an auto-increment field's next value back to its descriptor.
     void WriteAutoIncNext(int field, uint32_t next);
     uint32_t ReadAutoIncNext(int field);
@@ -123,6 +137,8 @@ public:
 private:
     void readHeader();
     [[noreturn]] void damaged(const QString &what) const;
+    const uint8_t *cachedRecord(uint32_t recno, Read how);
+    void updateCached(uint32_t recno, const uint8_t *buf, size_t len);
 
     QString m_path;
     bool m_readOnly;
@@ -136,10 +152,19 @@ private:
     uint32_t m_recordCount = 0;
     std::vector<DbfField> m_fields;
     int m_nullFlagsField = -1;
-    // Read-ahead window of whole records.
-    std::vector<uint8_t> m_cache;
-    uint32_t m_cacheFirst = 0;
-    uint32_t m_cacheCount = 0;
+    // Record cache: blocks of whole records, slots [0, m_usedBlocks) valid.
+    struct CacheBlock {
+        uint32_t block = UINT32_MAX;
+        uint32_t count = 0; // records held
+        std::vector<uint8_t> data;
+    };
+    std::vector<CacheBlock> m_blocks;
+    std::vector<uint32_t> m_slotOfBlock;
+    uint32_t m_usedBlocks = 0;
+    uint32_t m_maxBlocks = 0;
+    uint32_t m_blockRecords = 1;
+    uint32_t m_nextVictim = 0;
+    int m_recordLocks = 0;
 };
 
 } // namespace db::xbase

@@ -1,0 +1,248 @@
+// The record cache: walks and scans read whole blocks once and keep them
+// until the cache is dropped (first/last record, refresh, file lock); a
+// record read under its lock comes from the file; own writes and appends
+// keep the cached copy right; a full cache still gives the file's bytes.
+#include "TableDefs.h"
+#include "CodePages.h"
+#include "Table.h"
+#include "xbase/FieldCodec.h"
+#include "xbase/XbaseTable.h"
+
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <algorithm>
+#include <numeric>
+
+using namespace db;
+using namespace db::xbase;
+using testdefs::fd;
+using testdefs::ix;
+
+namespace {
+
+constexpr int kRecords = 3000; // 72-byte records: four blocks of the cache
+
+QString nameOf(int i) { return QStringLiteral("Empresa %1").arg(kRecords - i, 5, 10, QLatin1Char('0')); }
+
+QString makeTable(const QString &dir)
+{
+    const QString path = QDir(dir).filePath(QStringLiteral("CACHE.DBF"));
+    CreateFoxProTable(path,
+                      {fd("CODIGO", ftString, 5), fd("NOME", ftString, 50), fd("VALOR", ftFloat, 8, 2),
+                       fd("DATA", ftDate)},
+                      {ix("CODIGO", "CODIGO"), ix("NOME", "NOME")});
+    XbaseTable t(path, XbaseTable::Options{false, true});
+    FieldCodec codec(t.Dbf());
+    std::vector<uint8_t> rec(size_t(t.Dbf().RecordLength()));
+    for (int i = 0; i < kRecords; ++i) {
+        t.Dbf().BlankRecord(rec.data());
+        codec.SetString(0, rec.data(), QStringLiteral("%1").arg(i + 1, 5, 10, QLatin1Char('0')));
+        codec.SetString(1, rec.data(), nameOf(i));
+        codec.SetNumber(2, rec.data(), i * 0.5);
+        t.Append(rec);
+    }
+    return path;
+}
+
+QByteArray readAs(DbfFile &f, uint32_t recno, DbfFile::Read how)
+{
+    QByteArray b(f.RecordLength(), '\0');
+    f.ReadRecord(recno, reinterpret_cast<uint8_t *>(b.data()), how);
+    return b;
+}
+
+QByteArray withName(DbfFile &f, uint32_t recno, const QString &name)
+{
+    QByteArray b = readAs(f, recno, DbfFile::Read::Fresh);
+    FieldCodec(f).SetString(1, reinterpret_cast<uint8_t *>(b.data()), name);
+    return b;
+}
+
+void write(DbfFile &f, uint32_t recno, const QByteArray &rec)
+{
+    f.WriteRecord(recno, reinterpret_cast<const uint8_t *>(rec.constData()));
+}
+
+} // namespace
+
+class TestXbaseCache : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_path;
+
+private slots:
+    void initTestCase()
+    {
+        rtl::SetOemCodePage(850);
+        QVERIFY(m_dir.isValid());
+        m_path = makeTable(m_dir.path());
+    }
+
+    void cleanup() { DbfFile::SetCacheBudget(size_t(16) << 20); }
+
+    // One handle caches; another writes behind its back.
+    void cachedReadsKeepTheirBlockUntilDropped()
+    {
+        XbaseTable reader(m_path, XbaseTable::Options{true, false});
+        XbaseTable writer(m_path, XbaseTable::Options{false, false});
+        DbfFile &r = reader.Dbf();
+        const QByteArray old = readAs(r, 1200, DbfFile::Read::Walk);
+        const QByteArray changed = withName(writer.Dbf(), 1200, QStringLiteral("Mudou"));
+        write(writer.Dbf(), 1200, changed);
+
+        QCOMPARE(readAs(r, 1200, DbfFile::Read::Walk), old);
+        QCOMPARE(readAs(r, 1200, DbfFile::Read::Scan), old);
+        // A fresh read takes the file's bytes and corrects the cached copy.
+        QCOMPARE(readAs(r, 1200, DbfFile::Read::Fresh), changed);
+        QCOMPARE(readAs(r, 1200, DbfFile::Read::Walk), changed);
+
+        write(writer.Dbf(), 1200, old);
+        QCOMPARE(readAs(r, 1200, DbfFile::Read::Walk), changed);
+        r.InvalidateCache();
+        QCOMPARE(readAs(r, 1200, DbfFile::Read::Walk), old);
+    }
+
+    void recordReadUnderItsLockComesFromTheFile()
+    {
+        XbaseTable reader(m_path, XbaseTable::Options{false, false});
+        XbaseTable writer(m_path, XbaseTable::Options{false, false});
+        DbfFile &r = reader.Dbf();
+        const QByteArray old = readAs(r, 700, DbfFile::Read::Walk);
+        const QByteArray neighbour = readAs(r, 701, DbfFile::Read::Walk);
+        const QByteArray changed = withName(writer.Dbf(), 700, QStringLiteral("Sob trava"));
+        write(writer.Dbf(), 700, changed);
+        write(writer.Dbf(), 701, withName(writer.Dbf(), 701, QStringLiteral("Vizinho")));
+
+        QVERIFY(reader.LockRecord(700, 0));
+        QCOMPARE(readAs(r, 700, DbfFile::Read::Walk), changed);
+        QCOMPARE(readAs(r, 700, DbfFile::Read::Scan), changed);
+        // The lock is on record 700 only: its neighbour stays as cached.
+        QCOMPARE(readAs(r, 701, DbfFile::Read::Walk), neighbour);
+        reader.UnlockRecord(700);
+        QCOMPARE(readAs(r, 700, DbfFile::Read::Walk), changed);
+
+        write(writer.Dbf(), 700, old);
+        write(writer.Dbf(), 701, neighbour);
+    }
+
+    void fileLockDropsTheCache()
+    {
+        XbaseTable writer(m_path, XbaseTable::Options{false, false});
+        const QByteArray old = readAs(writer.Dbf(), 2500, DbfFile::Read::Fresh);
+        const QByteArray changed = withName(writer.Dbf(), 2500, QStringLiteral("Antes da trava"));
+        {
+            XbaseTable reader(m_path, XbaseTable::Options{false, false});
+            DbfFile &r = reader.Dbf();
+            QCOMPARE(readAs(r, 2500, DbfFile::Read::Scan), old);
+            write(writer.Dbf(), 2500, changed);
+            QVERIFY(r.LockFile(0));
+            QCOMPARE(readAs(r, 2500, DbfFile::Read::Walk), changed);
+            r.UnlockFile();
+        }
+        write(writer.Dbf(), 2500, old);
+    }
+
+    void ownWritesAndAppendsStayVisible()
+    {
+        QTemporaryDir dir;
+        const QString path = makeTable(dir.path());
+        XbaseTable t(path, XbaseTable::Options{false, false});
+        DbfFile &f = t.Dbf();
+        for (uint32_t n = 1; n <= uint32_t(kRecords); ++n)
+            readAs(f, n, DbfFile::Read::Scan);
+
+        const QByteArray changed = withName(f, 3, QStringLiteral("Própria"));
+        write(f, 3, changed);
+        QCOMPARE(readAs(f, 3, DbfFile::Read::Walk), changed);
+        f.WriteDeletedFlag(4, true);
+        QCOMPARE(readAs(f, 4, DbfFile::Read::Walk).at(0), '*');
+
+        // The last block was cached short of the new record.
+        std::vector<uint8_t> rec(size_t(f.RecordLength()));
+        f.BlankRecord(rec.data());
+        FieldCodec(f).SetString(1, rec.data(), QStringLiteral("Nova"));
+        const uint32_t added = t.Append(rec);
+        QCOMPARE(added, uint32_t(kRecords + 1));
+        QCOMPARE(FieldCodec(f).GetString(1, reinterpret_cast<const uint8_t *>(readAs(f, added, DbfFile::Read::Walk).constData())),
+                 QStringLiteral("Nova"));
+        QCOMPARE(readAs(f, added - 1, DbfFile::Read::Walk), readAs(f, added - 1, DbfFile::Read::Fresh));
+    }
+
+    // Whatever the budget, every way of reading gives the file's bytes.
+    void anyBudgetGivesTheFileBytes_data()
+    {
+        QTest::addColumn<qulonglong>("budget");
+        QTest::newRow("none") << qulonglong(0);
+        QTest::newRow("one block") << qulonglong(64 * 1024);
+        QTest::newRow("two blocks") << qulonglong(2 * 64 * 1024);
+        QTest::newRow("default") << qulonglong(16) * 1024 * 1024;
+    }
+
+    void anyBudgetGivesTheFileBytes()
+    {
+        QFETCH(qulonglong, budget);
+        DbfFile::SetCacheBudget(size_t(budget));
+        XbaseTable t(m_path, XbaseTable::Options{true, false});
+        DbfFile &f = t.Dbf();
+        std::vector<uint32_t> order(kRecords);
+        std::iota(order.begin(), order.end(), 1u);
+        std::shuffle(order.begin(), order.end(), *QRandomGenerator::global());
+        for (uint32_t n : order)
+            QCOMPARE(readAs(f, n, DbfFile::Read::Walk), readAs(f, n, DbfFile::Read::Fresh));
+        for (uint32_t n = uint32_t(kRecords); n >= 1; --n)
+            QCOMPARE(readAs(f, n, DbfFile::Read::Scan), readAs(f, n, DbfFile::Read::Fresh));
+        for (uint32_t n : order)
+            QCOMPARE(readAs(f, n, DbfFile::Read::Walk), readAs(f, n, DbfFile::Read::Fresh));
+    }
+
+    // Through the dataset: a walk in tag order from First sees what another
+    // handle wrote before it; an edit starts from the file's record.
+    void tableWalkStartsFromTheFile()
+    {
+        TTable a;
+        a.SetDatabaseName(m_dir.path());
+        a.SetTableName(QStringLiteral("CACHE.DBF"));
+        a.SetIndexName(QStringLiteral("NOME"));
+        a.Open();
+        int n = 0;
+        for (a.First(); !a.Eof(); a.Next())
+            ++n;
+        QCOMPARE(n, kRecords);
+
+        TTable b;
+        b.SetDatabaseName(m_dir.path());
+        b.SetTableName(QStringLiteral("CACHE.DBF"));
+        b.Open();
+        b.SetBookmark(QByteArray::number(1500));
+        b.Edit();
+        b.FieldByName(QStringLiteral("VALOR"))->SetAsFloat(4321.5);
+        b.Post();
+
+        bool seen = false;
+        QString previous;
+        for (a.First(); !a.Eof(); a.Next()) {
+            const QString name = a.FieldByName(QStringLiteral("NOME"))->AsString();
+            QVERIFY(previous <= name);
+            previous = name;
+            if (a.RecNo() == 1500)
+                seen = qFuzzyCompare(a.FieldByName(QStringLiteral("VALOR"))->AsFloat(), 4321.5);
+        }
+        QVERIFY(seen);
+
+        // The walk's cache now holds 4321.5; b changes it again, a edits.
+        b.Edit();
+        b.FieldByName(QStringLiteral("VALOR"))->SetAsFloat(99.25);
+        b.Post();
+        a.SetBookmark(QByteArray::number(1500));
+        a.Edit();
+        QCOMPARE(a.FieldByName(QStringLiteral("VALOR"))->AsFloat(), 99.25);
+        a.Cancel();
+        b.Close();
+        a.Close();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestXbaseCache)
+#include "tst_xbasecache.moc"
