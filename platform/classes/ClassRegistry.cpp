@@ -2,6 +2,7 @@
 
 #include "Component.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QMetaMethod>
 #include <QMutex>
@@ -126,6 +127,13 @@ TComponent *CreateComponent(const QMetaObject *mo, TComponent *owner)
     if (ctor < 0 || !mo->inherits(&TComponent::staticMetaObject))
         throw EFilerError(QStringLiteral("Class %1 has no Q_INVOKABLE constructor taking the owner")
                               .arg(ShortClassName(mo)));
+    // Controls own widgets, which Qt cannot make before the QApplication.
+    if (mo->indexOfClassInfo("NeedsApplication") >= 0) {
+        const QCoreApplication *app = QCoreApplication::instance();
+        if (!app || !app->inherits("QApplication"))
+            throw EFilerError(QStringLiteral("Cannot create a %1: there is no application object (QApplication)")
+                                  .arg(ShortClassName(mo)));
+    }
     QObject *created = nullptr;
     void *argv[] = {&created, &owner};
     mo->static_metacall(QMetaObject::CreateInstance, ctor, argv);

@@ -50,7 +50,9 @@ QVUTEIS_EXPORT const QMetaObject *FindClass(const QString &name);
 QVUTEIS_EXPORT QStringList RegisteredClassNames();
 
 /// Creates a component of a registered class (or of any class that has the
-/// owner constructor) through that constructor.
+/// owner constructor) through that constructor. A class whose class info
+/// holds "NeedsApplication" (the controls) raises EFilerError while the
+/// process has no QApplication.
 QVUTEIS_EXPORT TComponent *CreateComponent(const QMetaObject *metaObject, TComponent *owner);
 
 /// Class name without namespace ("vcl::TEdit" -> "TEdit").

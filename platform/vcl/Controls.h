@@ -55,6 +55,7 @@ class QVUTEIS_EXPORT TControl : public classes::TComponent {
     Q_PROPERTY(vcl::TPopupMenu *PopupMenu READ PopupMenu WRITE SetPopupMenu)
     Q_PROPERTY(bool ShowHint READ ShowHint WRITE SetShowHint)
     Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)
+    Q_CLASSINFO("NeedsApplication", "True")
     Q_CLASSINFO("Idents.Color", "TColor")
     Q_CLASSINFO("Idents.Cursor", "TCursor")
     Q_CLASSINFO("Stored.Color", "IsColorStored")

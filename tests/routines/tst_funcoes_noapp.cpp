@@ -5,6 +5,9 @@
 #include "qFuncoesDialogs.h"
 #include "qvpacotes.h"
 
+#include "ClassRegistry.h"
+#include "Component.h"
+#include "FormDescription.h"
 #include "MessageBox.h"
 #include "NoApplication.h"
 
@@ -49,6 +52,8 @@ private slots:
     void windowRaises();
     void hookServesTheValidators();
     void validNumbersNeedNoWindow();
+    void formNamingAnyClass_data();
+    void formNamingAnyClass();
 };
 
 void TestFuncoesNoApp::windowRaises_data()
@@ -98,6 +103,29 @@ void TestFuncoesNoApp::validNumbersNeedNoWindow()
     QVERIFY(vercpf(cpf));
     QString cnpj = QStringLiteral("11.222.333/0001-81");
     QVERIFY(VERCGC(cnpj));
+}
+
+// A form description may name any registered class: a control cannot be
+// made without the application object, and reading says so.
+void TestFuncoesNoApp::formNamingAnyClass_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const QString &name : classes::RegisteredClassNames())
+        QTest::newRow(qPrintable(name)) << name;
+}
+
+void TestFuncoesNoApp::formNamingAnyClass()
+{
+    QFETCH(QString, name);
+    const QByteArray text = "object Raiz: TComponent\n  object Item: " + name.toLatin1() + "\n  end\nend\n";
+    classes::TComponent root(nullptr);
+    try {
+        classes::ReadComponent(&root, text);
+        QCOMPARE(root.ComponentCount(), 1);
+    } catch (const classes::EReadError &e) {
+        QVERIFY2(e.Message().contains(QLatin1String("QApplication")), qPrintable(e.Message()));
+        QCOMPARE(root.ComponentCount(), 0);
+    }
 }
 
 QTEST_APPLESS_MAIN(TestFuncoesNoApp)
