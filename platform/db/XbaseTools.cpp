@@ -5,6 +5,7 @@
 #include "DbTypes.h"
 #include "Numbers.h"
 #include "xbase/FieldCodec.h"
+#include "xbase/MemoFile.h"
 #include "xbase/XbaseTable.h"
 
 #include <QBuffer>
@@ -322,6 +323,7 @@ void WriteDbfCsv(QIODevice &out, const QString &fileName, const QString &tagName
 
     CsvBuffer csv(out, char(sep.unicode()), dbf.CodePage());
     FieldCodec codec(dbf);
+    const MemoFile::Scan memoScan(table.Memo());
     if (options.Header) {
         bool first = true;
         for (int i : fields) {

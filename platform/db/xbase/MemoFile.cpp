@@ -30,6 +30,10 @@ MemoFile::MemoFile(const QString &path, Format format, bool readOnly) : m_path(p
         throw EDatabaseError(QStringLiteral("%1 is not a valid memo file: block size %2").arg(path).arg(m_blockSize));
 }
 
+namespace {
+constexpr int64_t kWindow = 64 * 1024;
+}
+
 QByteArray MemoFile::Read(uint32_t block, int *type) const
 {
     if (type)
@@ -37,39 +41,65 @@ QByteArray MemoFile::Read(uint32_t block, int *type) const
     if (block == 0)
         return QByteArray();
     const int64_t offset = int64_t(block) * m_blockSize;
-    const int64_t size = m_file->Size();
     if (offset < 512)
         throw EDatabaseError(QStringLiteral("%1 is damaged: memo block %2 lies in the header").arg(m_path).arg(block));
-    if (offset >= size)
+    // One read brings the block header and, for most memos, the whole text;
+    // a longer one is finished with a second read once its length is checked.
+    uint8_t buffer[4096];
+    const uint8_t *first = buffer;
+    int64_t got;
+    if (m_scans > 0) {
+        const int64_t end = m_windowStart + int64_t(m_window.size());
+        if (offset < m_windowStart || offset + 8 > end) {
+            m_window.resize(kWindow);
+            const int64_t n = m_file->ReadSome(offset, m_window.data(), kWindow);
+            m_window.resize(size_t(std::max<int64_t>(n, 0)));
+            m_windowStart = offset;
+        }
+        first = m_window.data() + (offset - m_windowStart);
+        got = m_windowStart + int64_t(m_window.size()) - offset;
+    } else {
+        got = m_file->ReadSome(offset, buffer, int64_t(sizeof buffer));
+    }
+    if (got <= 0)
         throw EDatabaseError(QStringLiteral("%1 is damaged: memo block %2 lies beyond the end of the file").arg(m_path).arg(block));
+    auto body = [&](int64_t len, const char *what) {
+        QByteArray data(qsizetype(len), Qt::Uninitialized);
+        const int64_t inFirst = std::min<int64_t>(len, got - 8);
+        std::memcpy(data.data(), first + 8, size_t(inFirst));
+        if (inFirst < len)
+            m_file->ReadExact(offset + 8 + inFirst, data.data() + inFirst, len - inFirst, what);
+        return data;
+    };
+    auto claims = [&](int64_t len) {
+        // A length the read did not cover is checked against the file first.
+        return 8 + len > got && len > m_file->Size() - offset - 8;
+    };
     if (m_format == Fpt) {
-        uint8_t h[8];
-        m_file->ReadExact(offset, h, 8, "a memo block header");
-        const uint32_t len = qFromBigEndian<quint32>(h + 4);
-        if (int64_t(len) > size - offset - 8)
+        if (got < 8)
+            throw EDatabaseError(QStringLiteral("%1 is damaged: memo block %2 lies beyond the end of the file").arg(m_path).arg(block));
+        const uint32_t len = qFromBigEndian<quint32>(first + 4);
+        if (claims(len))
             throw EDatabaseError(
                 QStringLiteral("%1 is damaged: memo block %2 claims %3 bytes").arg(m_path).arg(block).arg(len));
         if (type)
-            *type = int(qFromBigEndian<quint32>(h));
-        QByteArray data(qsizetype(len), Qt::Uninitialized);
-        m_file->ReadExact(offset + 8, data.data(), len, "a memo");
-        return data;
+            *type = int(qFromBigEndian<quint32>(first));
+        return body(len, "a memo");
     }
     // dBASE IV block with its own header.
-    uint8_t h[8];
-    const int64_t got = m_file->ReadSome(offset, h, 8);
-    if (got == 8 && h[0] == 0xFF && h[1] == 0xFF && h[2] == 0x08 && h[3] == 0x00) {
+    const uint8_t *h = first;
+    if (got >= 8 && h[0] == 0xFF && h[1] == 0xFF && h[2] == 0x08 && h[3] == 0x00) {
         const uint32_t len = qFromLittleEndian<quint32>(h + 4);
-        if (len < 8 || int64_t(len) - 8 > size - offset - 8)
+        if (len < 8 || claims(int64_t(len) - 8))
             throw EDatabaseError(QStringLiteral("%1 is damaged: memo block %2 claims %3 bytes").arg(m_path).arg(block).arg(len));
-        QByteArray data(qsizetype(len - 8), Qt::Uninitialized);
-        m_file->ReadExact(offset + 8, data.data(), len - 8, "a memo");
-        return data;
+        return body(int64_t(len) - 8, "a memo");
     }
     // dBASE III: text up to the first end-of-file mark.
-    QByteArray data;
-    std::vector<char> buf(512);
-    for (int64_t pos = offset; pos < size;) {
+    if (const void *end = std::memchr(first, 0x1A, size_t(got)))
+        return QByteArray(reinterpret_cast<const char *>(first), static_cast<const uint8_t *>(end) - first);
+    QByteArray data(reinterpret_cast<const char *>(first), qsizetype(got));
+    std::vector<char> buf(4096);
+    for (int64_t pos = offset + got;;) {
         const int64_t n = m_file->ReadSome(pos, buf.data(), int64_t(buf.size()));
         if (n <= 0)
             break;

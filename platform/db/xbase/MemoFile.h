@@ -7,6 +7,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace db::xbase {
 
@@ -30,6 +31,28 @@ public:
     /// file's lock) and returns the first block. Old blocks are left to a pack.
     uint32_t Write(const QByteArray &data, int type = Text);
 
+    /// While a scan is open, reads go through a read-ahead window (the
+    /// memos of a table scan mostly lie in file order). What the window
+    /// holds is not read again until the scan ends: open one only for a
+    /// single pass over the table. Scans nest.
+    class QVUTEIS_EXPORT Scan {
+    public:
+        explicit Scan(MemoFile *memo) : m_memo(memo)
+        {
+            if (m_memo)
+                ++m_memo->m_scans;
+        }
+        ~Scan()
+        {
+            if (m_memo && --m_memo->m_scans == 0)
+                m_memo->m_window.clear();
+        }
+        Scan(const Scan &) = delete;
+        Scan &operator=(const Scan &) = delete;
+    private:
+        MemoFile *m_memo;
+    };
+
     /// Flushes the memo file to the disk.
     void Sync() { m_file->Sync(); }
     /// Writes an empty memo file (an existing one is replaced).
@@ -43,6 +66,9 @@ private:
     std::shared_ptr<SharedFile> m_file;
     int m_blockSize = 512;
     bool m_dbase4 = false;
+    int m_scans = 0;
+    mutable std::vector<uint8_t> m_window;
+    mutable int64_t m_windowStart = 0;
 };
 
 } // namespace db::xbase

@@ -5,7 +5,9 @@
 #include "TableDefs.h"
 #include "CodePages.h"
 #include "Table.h"
+#include "DbTypes.h"
 #include "xbase/FieldCodec.h"
+#include "xbase/MemoFile.h"
 #include "xbase/XbaseTable.h"
 
 #include <QRandomGenerator>
@@ -13,6 +15,7 @@
 #include <QtTest>
 #include <algorithm>
 #include <numeric>
+#include <optional>
 
 using namespace db;
 using namespace db::xbase;
@@ -197,6 +200,10 @@ private slots:
             QCOMPARE(readAs(f, n, DbfFile::Read::Walk), readAs(f, n, DbfFile::Read::Fresh));
     }
 
+    void memosOfAnyLength_data();
+    void memosOfAnyLength();
+    void memoClaimingMoreThanTheFile();
+
     // Through the dataset: a walk in tag order from First sees what another
     // handle wrote before it; an edit starts from the file's record.
     void tableWalkStartsFromTheFile()
@@ -243,6 +250,67 @@ private slots:
         a.Close();
     }
 };
+
+// Memos of every length read back whole, one by one or through a scan's
+// read-ahead window (around the first read's 4 KiB and the window's 64 KiB).
+void TestXbaseCache::memosOfAnyLength_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::newRow("fpt") << int(MemoFile::Fpt);
+    QTest::newRow("dbt") << int(MemoFile::Dbt);
+}
+
+void TestXbaseCache::memosOfAnyLength()
+{
+    QFETCH(int, format);
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("M.MEM"));
+    MemoFile::Create(path, MemoFile::Format(format), 64);
+    MemoFile memo(path, MemoFile::Format(format), false);
+    const int lengths[] = {1, 100, 4080, 4087, 4088, 4089, 5000, 65000, 65528, 65536, 70000, 3, 200000, 17};
+    QList<QByteArray> texts;
+    std::vector<uint32_t> blocks;
+    for (int n : lengths) {
+        QByteArray t(n, Qt::Uninitialized);
+        for (int i = 0; i < n; ++i)
+            t[i] = char('A' + (i * 7 + n) % 26);
+        texts << t;
+        blocks.push_back(memo.Write(t));
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+        std::optional<MemoFile::Scan> scan;
+        if (pass == 1)
+            scan.emplace(&memo);
+        for (size_t i = 0; i < blocks.size(); ++i)
+            QCOMPARE(memo.Read(blocks[i]), texts[int(i)]);
+        // Backwards: every read outside the window moves it.
+        for (size_t i = blocks.size(); i-- > 0;)
+            QCOMPARE(memo.Read(blocks[i]), texts[int(i)]);
+    }
+}
+
+void TestXbaseCache::memoClaimingMoreThanTheFile()
+{
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("M.FPT"));
+    MemoFile::Create(path, MemoFile::Fpt, 64);
+    uint32_t block;
+    {
+        MemoFile memo(path, MemoFile::Fpt, false);
+        block = memo.Write(QByteArray(10, 'x'));
+    }
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.seek(qint64(block) * 64 + 4));
+    const char huge[4] = {'\x7F', '\0', '\0', '\0'};
+    QCOMPARE(f.write(huge, 4), qint64(4));
+    f.close();
+    MemoFile memo(path, MemoFile::Fpt, true);
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, memo.Read(block));
+    MemoFile::Scan scan(&memo);
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, memo.Read(block));
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, memo.Read(block + 1000));
+}
 
 QTEST_GUILESS_MAIN(TestXbaseCache)
 #include "tst_xbasecache.moc"
