@@ -39,6 +39,24 @@ void BM_vercpf_valid(benchmark::State &state)
 }
 BENCHMARK(BM_vercpf_valid);
 
+// The argument refilled in place each time (an unshared string keeps its
+// buffer): the routine's own cost, without the copy's allocation.
+template <bool (*Check)(QString &)> void inPlace(benchmark::State &state, const QString &masked)
+{
+    QString s(masked.size(), Qt::Uninitialized);
+    for (auto _ : state) {
+        s.resize(masked.size());
+        std::copy(masked.cbegin(), masked.cend(), s.begin());
+        benchmark::DoNotOptimize(Check(s));
+    }
+}
+
+void BM_vercpf_valid_inPlace(benchmark::State &state) { inPlace<vercpf>(state, QStringLiteral("123.456.789-09")); }
+BENCHMARK(BM_vercpf_valid_inPlace);
+
+void BM_VERCGC_valid_inPlace(benchmark::State &state) { inPlace<VERCGC>(state, QStringLiteral("11.222.333/0001-81")); }
+BENCHMARK(BM_VERCGC_valid_inPlace);
+
 void BM_vercpf_invalid(benchmark::State &state)
 {
     // Includes the (hooked) message box call.

@@ -126,22 +126,23 @@ template <typename C> inline DocCheck cnpj(const C *s, std::size_t n, bool alnum
     DocCheck r;
     if (n != 14)
         return r.error = DocError::Length, r;
-    int d[14];
-    for (int i = 0; i < 14; ++i) {
-        d[i] = (alnum && i < 12) ? alnumValue(s[i]) : digit(s[i]);
-        if (d[i] < 0)
-            return r.error = DocError::Character, r;
-    }
+    // One pass, as for the CPF: no array of values to store and load back.
     int s1 = 0, s2 = 0;
+    bool bad = false;
     for (int i = 0; i < 12; ++i) {
-        s1 += d[i] * kCnpjW1[i];
-        s2 += d[i] * kCnpjW2[i];
+        const int v = alnum ? alnumValue(s[i]) : digit(s[i]);
+        bad |= v < 0;
+        s1 += v * kCnpjW1[i];
+        s2 += v * kCnpjW2[i];
     }
+    const int v12 = digit(s[12]), v13 = digit(s[13]);
+    if (bad || v12 < 0 || v13 < 0)
+        return r.error = DocError::Character, r;
     const int c1 = mod11(s1);
     const int c2 = mod11(s2 + c1 * kCnpjW2[12]);
     r.check[0] = char('0' + c1);
     r.check[1] = char('0' + c2);
-    if (d[12] != c1 || d[13] != c2)
+    if (v12 != c1 || v13 != c2)
         r.error = DocError::CheckDigits;
     return r;
 }
