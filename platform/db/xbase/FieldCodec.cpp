@@ -173,10 +173,10 @@ rtl::TDateTime FieldCodec::GetDateTime(int field, const uint8_t *rec) const
         const int ms = qFromLittleEndian<qint32>(p + 4);
         if (jd == 0 && ms == 0)
             return 0;
-        return double(jd - kJulianOfDelphiZero) + double(ms) / rtl::MSecsPerDay;
+        return double(jd) - kJulianOfDelphiZero + double(ms) / rtl::MSecsPerDay;
     }
     const int jd = GetJulian(field, rec);
-    return jd ? double(jd - kJulianOfDelphiZero) : 0.0;
+    return jd ? double(jd) - kJulianOfDelphiZero : 0.0;
 }
 
 bool FieldCodec::GetLogical(int field, const uint8_t *rec) const
@@ -351,6 +351,9 @@ void FieldCodec::SetDateTime(int field, uint8_t *rec, rtl::TDateTime value) cons
         std::memcpy(p, text.constData(), 8);
     } else if (f.Type == 'T') {
         const double day = std::floor(value);
+        // The julian day must fit the field's 32 bits (NaN fails too).
+        if (!(day >= double(INT32_MIN) && day <= double(INT32_MAX) - kJulianOfDelphiZero - 1))
+            cannotHold(f, QString::number(value, 'g', 17));
         int ms = int(std::llround((value - day) * rtl::MSecsPerDay));
         int jd = int(day) + kJulianOfDelphiZero;
         if (ms >= int(rtl::MSecsPerDay)) {

@@ -9,11 +9,14 @@
 #include "XbaseTestUtil.h"
 #include "XbaseTools.h"
 #include "create/TableFiles_p.h"
+#include "xbase/FieldCodec.h"
 #include "xbase/XbaseTable.h"
 
 #include <QJsonArray>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
+#include <cmath>
 
 using namespace db;
 using namespace db::xbase;
@@ -109,6 +112,40 @@ private slots:
         QCOMPARE(info.Fields.at(1).Type, dbfType.at(0));
         QCOMPARE(info.Tags.size(), 1);
         QCOMPARE(info.CodePageMark, 0x02); // code page 850
+    }
+
+    // A date-time field holds a 32-bit julian day: values beyond it are
+    // refused, and what the file holds at the limits reads without overflow.
+    void dateTimeLimits()
+    {
+        QTemporaryDir dir;
+        create(dir.path(), QStringLiteral("momentos.dbf"), {fd("ID", ftString, 3), fd("QUANDO", ftDateTime)}, {});
+        TTable t;
+        t.SetDatabaseName(dir.path());
+        t.SetTableName(QStringLiteral("momentos.dbf"));
+        t.Open();
+        for (double v : {1e12, -1e12, std::nan("")}) {
+            t.Append();
+            QVERIFY_THROWS_EXCEPTION(EDatabaseError, {
+                t.FieldByName(QStringLiteral("QUANDO"))->SetAsDateTime(v);
+                t.Post();
+            });
+            t.Cancel();
+        }
+        QCOMPARE(t.RecordCount(), 0);
+        t.Close();
+        // Julian day -2^31 written by hand.
+        {
+            XbaseTable raw(QDir(dir.path()).filePath(QStringLiteral("momentos.dbf")), XbaseTable::Options{false, true});
+            std::vector<uint8_t> rec(size_t(raw.Dbf().RecordLength()));
+            raw.Dbf().BlankRecord(rec.data());
+            const int at = raw.Dbf().Fields()[1].Offset;
+            qToLittleEndian<qint32>(INT32_MIN, rec.data() + at);
+            qToLittleEndian<qint32>(1000, rec.data() + at + 4);
+            raw.Append(rec);
+        }
+        t.Open();
+        QCOMPARE(t.FieldByName(QStringLiteral("QUANDO"))->AsFloat(), double(INT32_MIN) - kJulianOfDelphiZero + 1000.0 / rtl::MSecsPerDay);
     }
 
     void fullTable()
