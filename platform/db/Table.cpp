@@ -712,7 +712,7 @@ int TTable::InternalRecordCount() const
     if (p->tag) {
         CdxCursor c(*p->tag);
         for (bool ok = c.First(); ok; ok = c.Next()) {
-            if (p->load(c.Recno(), DbfFile::Read::Walk) && p->visible())
+            if (p->load(c.Recno(), DbfFile::Read::Fresh) && p->visible())
                 ++count;
         }
     } else {
