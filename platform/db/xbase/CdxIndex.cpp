@@ -1232,8 +1232,16 @@ void CdxCursor::settle()
         m_valid = false;
         return;
     }
-    const CdxEntry &e = l.node->entries[size_t(l.idx)];
-    m_keyValue = e.key;
+    const CdxNode &node = *l.node;
+    const CdxEntry &e = node.entries[size_t(l.idx)];
+    if (!node.keys.empty()) {
+        // Copied from the page's key block into our own buffer: no shared
+        // string to count, and the bytes are those the search just read.
+        m_keyValue.resize(node.keyLength);
+        std::memcpy(m_keyValue.data(), node.KeyAt(size_t(l.idx)), size_t(node.keyLength));
+    } else {
+        m_keyValue = e.key;
+    }
     m_recno = e.recno;
     m_valid = true;
 }
