@@ -456,6 +456,10 @@ QByteArray CdxIndex::encode(const CdxNode &node, int keyLength, uint8_t pad)
         if (e.key.size() != keyLength)
             throw EDatabaseError(QStringLiteral("Index page %1 holds a key of %2 bytes in a tag of %3-byte keys")
                                      .arg(node.offset).arg(e.key.size()).arg(keyLength));
+    // A damaged page read from the file may hold more than our layout of
+    // it can: an error, not a write past the page.
+    if (!fits(node, keyLength, pad))
+        throw EDatabaseError(QStringLiteral("Index page %1 holds more keys than fit in a page").arg(node.offset));
     QByteArray out(PageSize, '\0');
     auto *p = reinterpret_cast<uint8_t *>(out.data());
     qToLittleEndian<quint16>(node.attr, p + Page::Attributes);
