@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (ASan + UBSan) and runs campaigns,
-# one target at a time, each halting at the first fault.
-#   bash scripts/fuzz.sh                 every target, 300 s each
+# each target until 10 million executions (QV_FUZZ_RUNS) or the time given,
+# halting at the first fault.
+#   bash scripts/fuzz.sh                 every target, 300 s each, one at a time
 #   bash scripts/fuzz.sh expression 600  one target, 600 s
+#   QV_FUZZ_PARALLEL=4 bash scripts/fuzz.sh 3600
+#                                        every target for an hour, four at a
+#                                        time (at nice 19, so other work on the
+#                                        machine goes first)
 # Inputs found are kept in build-fuzz/corpus/<target> (the seeds in
 # fuzz/corpus/<target> are read, never written); a fault leaves its input in
 # build-fuzz/artifacts/. The last lines per target give executions and exec/s.
@@ -22,7 +27,7 @@ fi
 
 targets=("$@")
 seconds=300
-if [ ${#targets[@]} -ge 2 ] && [[ "${targets[-1]}" =~ ^[0-9]+$ ]]; then
+if [ ${#targets[@]} -ge 1 ] && [[ "${targets[-1]}" =~ ^[0-9]+$ ]]; then
   seconds=${targets[-1]}
   unset 'targets[-1]'
 fi
@@ -38,15 +43,26 @@ cmake --build build-fuzz -j "${QV_FUZZ_BUILD_JOBS:-$(nproc)}" --target "${target
 export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export QT_QPA_PLATFORM=offscreen
+# The targets write their scratch tables to the temporary folder: memory if there is one.
+[ -d /dev/shm ] && [ -w /dev/shm ] && export TMPDIR=/dev/shm
 mkdir -p build-fuzz/artifacts
-for t in "${targets[@]}"; do
+export QV_FUZZ_SECONDS="$seconds"
+campaign() {
+  local t=$1 rc=0
   mkdir -p "build-fuzz/corpus/$t"
-  echo "== $t: $(date -u '+%Y-%m-%d %H:%M UTC'), ${seconds} s"
-  rc=0
-  "build-fuzz/fuzz/fuzz_$t" "build-fuzz/corpus/$t" "fuzz/corpus/$t" \
-    -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 \
-    -artifact_prefix="build-fuzz/artifacts/$t-" >"build-fuzz/fuzz-$t.log" 2>&1 || rc=$?
+  echo "== $t: $(date -u '+%Y-%m-%d %H:%M UTC'), up to ${QV_FUZZ_SECONDS} s"
+  nice -n "${QV_FUZZ_NICE:-0}" "build-fuzz/fuzz/fuzz_$t" "build-fuzz/corpus/$t" "fuzz/corpus/$t" \
+    -runs="${QV_FUZZ_RUNS:-10000000}" -max_total_time="$QV_FUZZ_SECONDS" -timeout=30 -rss_limit_mb=2048 \
+    -print_final_stats=1 -artifact_prefix="build-fuzz/artifacts/$t-" >"build-fuzz/fuzz-$t.log" 2>&1 || rc=$?
   grep -E '^(stat::number_of_executed_units|stat::average_exec_per_sec|#[0-9]+ +DONE|==[0-9]+==ERROR|SUMMARY)' \
-    "build-fuzz/fuzz-$t.log" || true
-  [ "$rc" -eq 0 ] || { echo "$t: fault found (exit $rc), see build-fuzz/fuzz-$t.log"; exit 1; }
-done
+    "build-fuzz/fuzz-$t.log" | sed "s/^/$t: /" || true
+  [ "$rc" -eq 0 ] || { echo "$t: fault found (exit $rc), see build-fuzz/fuzz-$t.log"; return 1; }
+}
+export -f campaign
+parallel="${QV_FUZZ_PARALLEL:-1}"
+if [ "$parallel" -gt 1 ]; then
+  export QV_FUZZ_NICE="${QV_FUZZ_NICE:-19}"
+  printf '%s\n' "${targets[@]}" | xargs -P "$parallel" -I{} bash -c 'campaign "$1"' _ {}
+else
+  for t in "${targets[@]}"; do campaign "$t" || exit 1; done
+fi
