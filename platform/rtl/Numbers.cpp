@@ -470,7 +470,21 @@ Currency StrToCurr(const QString &s)
     return c;
 }
 
-QString CurrToStr(Currency value) { return FloatToStrF(value.toLongDouble(), ffGeneral, 18, 0); }
+QString CurrToStr(Currency value)
+{
+    // Exact, from the count of ten-thousandths: all 19 digits of the widest
+    // values, which 18 significant digits would round past the range.
+    const bool negative = value.raw < 0;
+    const uint64_t magnitude = negative ? uint64_t(0) - uint64_t(value.raw) : uint64_t(value.raw);
+    QString text = (negative ? QStringLiteral("-") : QString()) + QString::number(magnitude / 10000);
+    if (const uint64_t fraction = magnitude % 10000) {
+        QString digits = QString::number(fraction).rightJustified(4, QLatin1Char('0'));
+        while (digits.endsWith(QLatin1Char('0')))
+            digits.chop(1);
+        text += FormatSettings().DecimalSeparator + digits;
+    }
+    return text;
+}
 
 int64_t Round(long double value)
 {

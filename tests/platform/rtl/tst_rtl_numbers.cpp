@@ -204,6 +204,14 @@ void TestRtlNumbers::currency()
     QCOMPARE(FloatToCurr(1.5L).raw, int64_t(15000));
     QVERIFY_THROWS_EXCEPTION(EConvertError, FloatToCurr(1e19L));
     QCOMPARE(CurrToStr(Currency::FromRaw(15000)), QStringLiteral("1,5"));
+    // Exact at the ends of the range, and back again.
+    QCOMPARE(CurrToStr(Currency::FromRaw(INT64_MAX)), QStringLiteral("922337203685477,5807"));
+    QCOMPARE(CurrToStr(Currency::FromRaw(INT64_MIN)), QStringLiteral("-922337203685477,5808"));
+    QCOMPARE(StrToCurr(CurrToStr(Currency::FromRaw(INT64_MAX))).raw, INT64_MAX);
+    QCOMPARE(StrToCurr(CurrToStr(Currency::FromRaw(INT64_MIN))).raw, INT64_MIN);
+    QCOMPARE(CurrToStr(Currency::FromRaw(1)), QStringLiteral("0,0001"));
+    QCOMPARE(CurrToStr(Currency::FromRaw(-12340000)), QStringLiteral("-1234"));
+    QCOMPARE(CurrToStr(Currency::FromRaw(0)), QStringLiteral("0"));
 }
 
 void TestRtlNumbers::roundTrunc()
