@@ -802,31 +802,26 @@ void CdxNode::IndexKeys(int length)
         std::memcpy(keys.data() + i * size_t(length), entries[i].key.constData(), size_t(length));
 }
 
-int CdxTag::CompareEntry(const CdxNode &n, size_t i, const QByteArray &b, uint32_t rb)
+int CdxTag::compareKeyed(const uint8_t *a, size_t alen, uint32_t ra, const QByteArray &b, uint32_t rb)
 {
-    if (n.keys.empty())
-        return CompareEntries(n.entries[i].key, n.entries[i].recno, b, rb);
-    const size_t len = size_t(n.keyLength);
-    const size_t common = std::min(len, size_t(b.size()));
-    const int c = Order().Compare(n.KeyAt(i), reinterpret_cast<const uint8_t *>(b.constData()), common);
+    const size_t blen = size_t(b.size());
+    const int c = Order().Compare(a, reinterpret_cast<const uint8_t *>(b.constData()), std::min(alen, blen));
     if (c != 0)
         return c;
-    if (len != size_t(b.size()))
-        return len < size_t(b.size()) ? -1 : 1;
-    const uint32_t ra = n.entries[i].recno;
+    if (alen != blen)
+        return alen < blen ? -1 : 1;
     return ra < rb ? -1 : ra > rb ? 1 : 0;
+}
+
+int CdxTag::CompareEntry(const CdxNode &n, size_t i, const QByteArray &b, uint32_t rb)
+{
+    const size_t len = n.keys.empty() ? size_t(n.entries[i].key.size()) : size_t(n.keyLength);
+    return compareKeyed(n.KeyAt(i), len, n.entries[i].recno, b, rb);
 }
 
 int CdxTag::CompareEntries(const QByteArray &a, uint32_t ra, const QByteArray &b, uint32_t rb)
 {
-    const size_t n = size_t(std::min(a.size(), b.size()));
-    const int c = Order().Compare(reinterpret_cast<const uint8_t *>(a.constData()),
-                                  reinterpret_cast<const uint8_t *>(b.constData()), n);
-    if (c != 0)
-        return c;
-    if (a.size() != b.size())
-        return a.size() < b.size() ? -1 : 1;
-    return ra < rb ? -1 : ra > rb ? 1 : 0;
+    return compareKeyed(reinterpret_cast<const uint8_t *>(a.constData()), size_t(a.size()), ra, b, rb);
 }
 
 int64_t CdxTag::root()

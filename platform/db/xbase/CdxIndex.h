@@ -105,6 +105,7 @@ private:
     friend class CdxIndex;
     friend class CdxCursor;
     CdxTag() = default;
+    int compareKeyed(const uint8_t *a, size_t alen, uint32_t ra, const QByteArray &b, uint32_t rb);
     struct Level {
         std::shared_ptr<const CdxNode> node;
         int idx = 0;

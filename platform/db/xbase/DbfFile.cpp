@@ -283,26 +283,46 @@ uint32_t DbfFile::RefreshRecordCount()
     return count;
 }
 
+uint32_t DbfFile::slotOf(uint32_t block) const
+{
+    if (block >= m_slotOfBlock.size())
+        return UINT32_MAX;
+    const uint32_t slot = m_slotOfBlock[block];
+    return slot < m_usedBlocks && m_blocks[slot].block == block ? slot : UINT32_MAX;
+}
+
+uint8_t *DbfFile::cachedCopy(uint32_t recno)
+{
+    if (recno < 1)
+        return nullptr;
+    const uint32_t block = (recno - 1) / m_blockRecords;
+    const uint32_t slot = slotOf(block);
+    const uint32_t index = recno - 1 - block * m_blockRecords;
+    if (slot == UINT32_MAX || index >= m_blocks[slot].count)
+        return nullptr;
+    return m_blocks[slot].data.data() + size_t(index) * size_t(m_recordLength);
+}
+
 const uint8_t *DbfFile::cachedRecord(uint32_t recno, Read how)
 {
+    if (const uint8_t *hit = cachedCopy(recno))
+        return hit;
+    // A miss: the block's own slot when it was cached short of the record
+    // (an append since), else a free slot, or in a scan the oldest one; a
+    // walk that finds the cache full reads the record alone.
     const uint32_t block = (recno - 1) / m_blockRecords;
     const uint32_t first = block * m_blockRecords + 1;
-    if (block < m_slotOfBlock.size()) {
-        const uint32_t slot = m_slotOfBlock[block];
-        if (slot < m_usedBlocks && m_blocks[slot].block == block && recno - first < m_blocks[slot].count)
-            return m_blocks[slot].data.data() + size_t(recno - first) * size_t(m_recordLength);
-    }
-    // A miss: a free slot, or in a scan the oldest one; a walk that finds
-    // the cache full reads the record alone.
-    uint32_t slot;
-    if (m_usedBlocks < m_maxBlocks) {
-        slot = m_usedBlocks++;
-        if (slot >= m_blocks.size())
-            m_blocks.emplace_back();
-    } else if (how == Read::Scan && m_maxBlocks > 0) {
-        slot = m_nextVictim++ % m_maxBlocks;
-    } else {
-        return nullptr;
+    uint32_t slot = slotOf(block);
+    if (slot == UINT32_MAX) {
+        if (m_usedBlocks < m_maxBlocks) {
+            slot = m_usedBlocks++;
+            if (slot >= m_blocks.size())
+                m_blocks.emplace_back();
+        } else if (how == Read::Scan && m_maxBlocks > 0) {
+            slot = m_nextVictim++ % m_maxBlocks;
+        } else {
+            return nullptr;
+        }
     }
     if (block >= m_slotOfBlock.size())
         m_slotOfBlock.resize(size_t(block) + 1, UINT32_MAX);
@@ -321,17 +341,9 @@ const uint8_t *DbfFile::cachedRecord(uint32_t recno, Read how)
     return b.data.data() + size_t(recno - first) * len;
 }
 
-void DbfFile::Prefetch(uint32_t recno) const
+void DbfFile::Prefetch(uint32_t recno)
 {
-    if (recno < 1)
-        return;
-    const uint32_t block = (recno - 1) / m_blockRecords;
-    if (block >= m_slotOfBlock.size())
-        return;
-    const uint32_t slot = m_slotOfBlock[block];
-    const uint32_t index = recno - 1 - block * m_blockRecords;
-    if (slot < m_usedBlocks && m_blocks[slot].block == block && index < m_blocks[slot].count) {
-        const uint8_t *p = m_blocks[slot].data.data() + size_t(index) * size_t(m_recordLength);
+    if (const uint8_t *p = cachedCopy(recno)) {
         __builtin_prefetch(p);
         __builtin_prefetch(p + m_recordLength - 1);
     }
@@ -339,13 +351,8 @@ void DbfFile::Prefetch(uint32_t recno) const
 
 void DbfFile::updateCached(uint32_t recno, const uint8_t *buf, size_t len)
 {
-    const uint32_t block = (recno - 1) / m_blockRecords;
-    if (block >= m_slotOfBlock.size())
-        return;
-    const uint32_t slot = m_slotOfBlock[block];
-    const uint32_t index = recno - 1 - block * m_blockRecords;
-    if (slot < m_usedBlocks && m_blocks[slot].block == block && index < m_blocks[slot].count)
-        std::memcpy(m_blocks[slot].data.data() + size_t(index) * size_t(m_recordLength), buf, len);
+    if (uint8_t *copy = cachedCopy(recno))
+        std::memcpy(copy, buf, len);
 }
 
 void DbfFile::ReadRecord(uint32_t recno, uint8_t *buf, Read how)

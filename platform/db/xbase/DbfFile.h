@@ -110,7 +110,7 @@ public:
     /// Empty record: blanks, binary fields zeroed, not deleted.
     void BlankRecord(uint8_t *buf) const;
     /// Asks the processor to fetch a cached record's bytes ahead of a read.
-    void Prefetch(uint32_t recno) const;
+    void Prefetch(uint32_t recno);
     /// Forgets cached records (another process may have written since).
     void InvalidateCache() { m_usedBlocks = 0; }
     /// Bytes of records a handle may keep cached (16 MiB unless the
@@ -137,6 +137,8 @@ public:
 private:
     void readHeader();
     [[noreturn]] void damaged(const QString &what) const;
+    uint32_t slotOf(uint32_t block) const;
+    uint8_t *cachedCopy(uint32_t recno);
     const uint8_t *cachedRecord(uint32_t recno, Read how);
     void updateCached(uint32_t recno, const uint8_t *buf, size_t len);
 

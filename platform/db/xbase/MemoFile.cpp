@@ -61,14 +61,14 @@ QByteArray MemoFile::Read(uint32_t block, int *type) const
     } else {
         got = m_file->ReadSome(offset, buffer, int64_t(sizeof buffer));
     }
-    if (got <= 0)
+    if (got <= 0 || (m_format == Fpt && got < 8))
         throw EDatabaseError(QStringLiteral("%1 is damaged: memo block %2 lies beyond the end of the file").arg(m_path).arg(block));
-    auto body = [&](int64_t len, const char *what) {
+    auto body = [&](int64_t len) {
         QByteArray data(qsizetype(len), Qt::Uninitialized);
         const int64_t inFirst = std::min<int64_t>(len, got - 8);
         std::memcpy(data.data(), first + 8, size_t(inFirst));
         if (inFirst < len)
-            m_file->ReadExact(offset + 8 + inFirst, data.data() + inFirst, len - inFirst, what);
+            m_file->ReadExact(offset + 8 + inFirst, data.data() + inFirst, len - inFirst, "a memo");
         return data;
     };
     auto claims = [&](int64_t len) {
@@ -76,15 +76,13 @@ QByteArray MemoFile::Read(uint32_t block, int *type) const
         return 8 + len > got && len > m_file->Size() - offset - 8;
     };
     if (m_format == Fpt) {
-        if (got < 8)
-            throw EDatabaseError(QStringLiteral("%1 is damaged: memo block %2 lies beyond the end of the file").arg(m_path).arg(block));
         const uint32_t len = qFromBigEndian<quint32>(first + 4);
         if (claims(len))
             throw EDatabaseError(
                 QStringLiteral("%1 is damaged: memo block %2 claims %3 bytes").arg(m_path).arg(block).arg(len));
         if (type)
             *type = int(qFromBigEndian<quint32>(first));
-        return body(len, "a memo");
+        return body(len);
     }
     // dBASE IV block with its own header.
     const uint8_t *h = first;
@@ -92,7 +90,7 @@ QByteArray MemoFile::Read(uint32_t block, int *type) const
         const uint32_t len = qFromLittleEndian<quint32>(h + 4);
         if (len < 8 || claims(int64_t(len) - 8))
             throw EDatabaseError(QStringLiteral("%1 is damaged: memo block %2 claims %3 bytes").arg(m_path).arg(block).arg(len));
-        return body(int64_t(len) - 8, "a memo");
+        return body(int64_t(len) - 8);
     }
     // dBASE III: text up to the first end-of-file mark.
     if (const void *end = std::memchr(first, 0x1A, size_t(got)))
