@@ -5,6 +5,7 @@
 #include "CodePages.h"
 #include "DateTime.h"
 #include "Table.h"
+#include "TableCreators.h"
 #include "xbase/FieldCodec.h"
 #include "xbase/Journal.h"
 #include "xbase/XbaseTable.h"

@@ -1,8 +1,11 @@
 #pragma once
-// Writers of new, empty desktop-database tables. Both register themselves
-// with RegisterTableCreator when the library is loaded (ttDBase, ttParadox).
+// Writers of new, empty desktop-database tables. Each registers itself with
+// RegisterTableCreator when the library is loaded (ttDBase, ttParadox, ttFoxPro).
 #include "DbTypes.h"
+#include "DbfFile.h"
 #include "qvglobal.h"
+
+#include <vector>
 
 namespace db {
 
@@ -23,3 +26,17 @@ QVUTEIS_EXPORT void CreateParadoxTable(const QString &fileName, int tableLevel, 
                                        const TIndexDefs &indexes);
 
 } // namespace db
+
+namespace db::xbase {
+
+/// Creates a FoxPro table (DBF, FPT for memo fields, CDX for the indexes)
+/// from field and index definitions; replaces an existing table of that
+/// name. Raises EDatabaseError for what a FoxPro table cannot hold.
+QVUTEIS_EXPORT void CreateFoxProTable(const QString &fileName, const TFieldDefs &fields, const TIndexDefs &indexes);
+
+/// The DBF field a field definition becomes.
+QVUTEIS_EXPORT DbfField FoxProFieldOf(const TFieldDef &def);
+/// The key expression and options of an index definition on those fields.
+QVUTEIS_EXPORT QString FoxProKeyOf(const TIndexDef &def, const std::vector<DbfField> &fields);
+
+} // namespace db::xbase

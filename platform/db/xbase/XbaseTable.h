@@ -98,14 +98,4 @@ private:
     std::unique_ptr<TableJournal> m_journal;
 };
 
-/// Creates a FoxPro table (DBF, FPT for memo fields, CDX for the indexes)
-/// from field and index definitions; replaces an existing table of that
-/// name. Raises EDatabaseError for what a FoxPro table cannot hold.
-QVUTEIS_EXPORT void CreateFoxProTable(const QString &fileName, const TFieldDefs &fields, const TIndexDefs &indexes);
-
-/// The DBF field a field definition becomes.
-QVUTEIS_EXPORT DbfField FoxProFieldOf(const TFieldDef &def);
-/// The key expression and options of an index definition on those fields.
-QVUTEIS_EXPORT QString FoxProKeyOf(const TIndexDef &def, const std::vector<DbfField> &fields);
-
 } // namespace db::xbase

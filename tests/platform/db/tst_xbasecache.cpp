@@ -3,6 +3,7 @@
 // record read under its lock comes from the file; own writes and appends
 // keep the cached copy right; a full cache still gives the file's bytes.
 #include "TableDefs.h"
+#include "TableCreators.h"
 #include "CodePages.h"
 #include "Table.h"
 #include "DbTypes.h"

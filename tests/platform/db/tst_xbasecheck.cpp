@@ -2,6 +2,7 @@
 // records, records past the header's count, fields that do not decode) is
 // found and repaired; a damaged index is an error, never a memory fault.
 #include "TableDefs.h"
+#include "TableCreators.h"
 #include "CodePages.h"
 #include "XbaseCheck.h"
 #include "XbaseTestUtil.h"

@@ -2,6 +2,7 @@
 #include "CodePages.h"
 #include "DateTime.h"
 #include "Table.h"
+#include "TableCreators.h"
 #include "XbaseTestUtil.h"
 #include "xbase/Collation.h"
 #include "xbase/Expression.h"
