@@ -1,6 +1,6 @@
 #pragma once
 // Field and index vocabulary shared by the datasets and the table creators.
-#include "Exceptions.h"
+#include "DbError.h"
 #include "qvglobal.h"
 
 #include <QFlags>
@@ -49,12 +49,6 @@ struct TIndexDef {
 using TIndexDefs = QList<TIndexDef>;
 
 QVUTEIS_EXPORT QString FieldTypeName(TFieldType t); // "ftString" ...
-
-/// Errors of the data layer.
-class QVUTEIS_EXPORT EDatabaseError : public rtl::Exception {
-public:
-    using rtl::Exception::Exception;
-};
 
 /// Writes a new, empty table of one type: `fileName` is the full path of the
 /// table file with its extension (.DBF, .DB); an existing table of that name

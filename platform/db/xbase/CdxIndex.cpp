@@ -1,7 +1,7 @@
 #include "CdxIndex.h"
 
 #include "CodePages.h"
-#include "DbTypes.h"
+#include "DbError.h"
 #include "DbfFile.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "DbfFile.h"
 
 #include "CodePages.h"
-#include "DbTypes.h"
+#include "DbError.h"
 
 #include <QDate>
 #include <QtEndian>

@@ -1,7 +1,7 @@
 #include "Expression.h"
 
 #include "CodePages.h"
-#include "DbTypes.h"
+#include "DbError.h"
 #include "DbfFile.h"
 #include "FieldCodec.h"
 #include "DateTime.h"

@@ -2,7 +2,7 @@
 
 #include "CodePages.h"
 #include "DateTime.h"
-#include "DbTypes.h"
+#include "DbError.h"
 #include "Numbers.h"
 
 #include <QDate>

@@ -1,6 +1,6 @@
 #include "Journal.h"
 
-#include "DbTypes.h"
+#include "DbError.h"
 #include "Exceptions.h"
 #include "SharedFile.h"
 

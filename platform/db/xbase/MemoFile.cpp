@@ -1,6 +1,6 @@
 #include "MemoFile.h"
 
-#include "DbTypes.h"
+#include "DbError.h"
 
 #include <QFile>
 #include <QtEndian>

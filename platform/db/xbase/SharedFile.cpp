@@ -1,6 +1,6 @@
 #include "SharedFile.h"
 
-#include "DbTypes.h"
+#include "DbError.h"
 #include "Exceptions.h"
 
 #include <QDir>

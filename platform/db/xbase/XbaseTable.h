@@ -2,7 +2,7 @@
 // A DBF table with its memo file and structural compound index, kept in
 // step on every change.
 #include "CdxIndex.h"
-#include "DbTypes.h"
+#include "DbError.h"
 #include "DbfFile.h"
 #include "Journal.h"
 #include "MemoFile.h"
