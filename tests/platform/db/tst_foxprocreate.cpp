@@ -8,7 +8,7 @@
 #include "XbaseCheck.h"
 #include "XbaseTestUtil.h"
 #include "XbaseTools.h"
-#include "create/TableFiles_p.h"
+#include "TableFiles_p.h"
 #include "xbase/FieldCodec.h"
 #include "xbase/XbaseTable.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Shared pieces of the table writers: little-endian byte buffers and a set of
 // files written beside the table and put in place together.
-#include "DbTypes.h"
+#include "DbError.h"
 #include "qvglobal.h"
 
 #include <QByteArray>
