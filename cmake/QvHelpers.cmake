@@ -1,8 +1,15 @@
 # qv_unit_sources(<sources...>): add sources of this folder to the library and
 # install the public headers in include/qvuteis/ (every .h except the private
-# *_p.h and the test helpers *Testing.h).
+# *_p.h and the test helpers *Testing.h). The sources go to the target of the
+# folder's layer, whose name is left in QV_UNIT_TARGET for the folder's own
+# settings; the folder becomes an include folder of that layer (and of the
+# layers above it) and of the programs that link the library.
 function(qv_unit_sources)
-  target_sources(qvuteis PRIVATE ${ARGN})
+  qv_layer_of(${CMAKE_CURRENT_SOURCE_DIR} layer)
+  target_sources(${layer} PRIVATE ${ARGN})
+  target_include_directories(${layer} PUBLIC $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}>)
+  target_include_directories(qvuteis PUBLIC $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}>)
+  set(QV_UNIT_TARGET ${layer} PARENT_SCOPE)
   foreach(f ${ARGN})
     if(f MATCHES "\\.h$" AND NOT f MATCHES "(_p|Testing)\\.h$")
       install(FILES ${f} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/qvuteis)
