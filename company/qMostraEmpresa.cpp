@@ -140,8 +140,8 @@ void TfrmMostraEmpresa::mudaStilo(vcl::TcxLookAndFeelKind kind)
 
 QString TfrmMostraEmpresa::RetornaNumero(vcl::word Key) const
 {
-    if (Key >= 96 && Key <= 105)
-        return QString::number(Key - 96);
+    if (Key >= vcl::VK_NUMPAD0 && Key <= vcl::VK_NUMPAD9)
+        return QString::number(Key - vcl::VK_NUMPAD0);
     return QString();
 }
 
@@ -207,7 +207,7 @@ void TfrmMostraEmpresa::FormKeyDown(classes::TComponent *, vcl::word &Key, vcl::
     } else if (Key == vcl::VK_F4 && !alt) {
         Key = 0;
         pesquisaCodigo(QStringLiteral("001"), true);
-    } else if (Key >= 96 && Key <= 105) {
+    } else if (Key >= vcl::VK_NUMPAD0 && Key <= vcl::VK_NUMPAD9) {
         const QString digito = RetornaNumero(Key);
         Key = 0;
         pesquisaCodigo(digito, false);

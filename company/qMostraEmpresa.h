@@ -82,7 +82,7 @@ public:
     void CarregaGrid();
     /// Sets the look-and-feel of the strips, the options panel and the status bar.
     void mudaStilo(vcl::TcxLookAndFeelKind kind);
-    /// "0" to "9" for the keypad keys 96 to 105, else an empty string.
+    /// "0" to "9" for the keypad keys VK_NUMPAD0 to VK_NUMPAD9, else an empty string.
     QString RetornaNumero(vcl::word Key) const;
     /// Shows (true) or hides the options panel; the grid and the top strip
     /// are disabled while it shows.
