@@ -1,8 +1,8 @@
 // libFuzzer target: qvutil's line parsers and what its validate and punctuate
 // commands do with each line: the streamed reader (pieces of at most one
 // block, never holding a line end), the shape of each kind of number over the
-// line's bytes and the checks of the digits it gives; and the whole-text
-// splitter with the routines' own validators. A check may refuse a line,
+// line's bytes and the checks of the digits it gives; and each whole line the
+// reader gives with the routines' own validators. A check may refuse a line,
 // never crash.
 #include "../tools/qvutil/Command.h"
 #include "../tools/qvutil/NumberShape.h"
@@ -18,21 +18,29 @@
 
 namespace {
 
-void streamed(const uint8_t *data, size_t size)
+// The whole lines, joined from the reader's pieces.
+QStringList streamed(const uint8_t *data, size_t size)
 {
+    QStringList lines;
     const int fd = memfd_create("qvutil-fuzz", 0);
     if (fd < 0)
-        return;
+        return lines;
     if (size && ::write(fd, data, size) != ssize_t(size)) {
         ::close(fd);
-        return;
+        return lines;
     }
     ::lseek(fd, 0, SEEK_SET);
     qvutil::LineReader reader(fd);
     std::string_view piece;
     bool more = false;
     size_t total = 0;
+    QByteArray line;
     while (reader.next(piece, more)) {
+        line.append(piece.data(), qsizetype(piece.size()));
+        if (!more) {
+            lines << QString::fromUtf8(line);
+            line.clear();
+        }
         total += piece.size();
         if (piece.find('\n') != std::string_view::npos || total > size)
             std::abort();
@@ -57,6 +65,7 @@ void streamed(const uint8_t *data, size_t size)
         (void)qvutil::BlankLine(piece);
     }
     ::close(fd);
+    return lines;
 }
 
 } // namespace
@@ -68,9 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return true;
     }();
     (void)quiet;
-    streamed(data, size);
+    const QStringList lines = streamed(data, size);
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    const QStringList lines = qvutil::SplitLines(bytes);
     if (lines.size() > bytes.count('\n') + 1)
         std::abort();
     for (const QString &line : lines) {

@@ -47,9 +47,6 @@ QString DecodeArgument(const QByteArray &arg);
 /// The file system's bytes for a name made by DecodeArgument.
 QByteArray NativeName(const QString &name);
 
-/// Whole content of FILE, or of the standard input for an empty name or "-".
-/// On failure prints the reason and returns false.
-bool ReadInput(const QString &file, QByteArray &data);
 /// True when FILE can be opened for reading and is no folder; else prints
 /// the reason and returns false.
 bool CheckReadable(const QString &file);
@@ -75,9 +72,6 @@ private:
     QFile m_file;
     bool m_done = false;
 };
-
-/// The lines of a text (UTF-8), without their line ends; a final line end adds no line.
-QStringList SplitLines(const QByteArray &data);
 
 /// Opens FILE (the standard input for an empty name or "-") for reading by
 /// its bytes; -1 after printing the reason. The caller closes what it got,

@@ -2,8 +2,6 @@
 // The shape of one registry number on a line: its bare digits, or the digits
 // with the number's own punctuation, with blanks (codes <= 32) around and
 // nothing else.
-#include <QString>
-#include <QStringView>
 #include <string_view>
 
 namespace qvutil {
@@ -21,18 +19,14 @@ inline constexpr NumberMask kCnpjMask{"CNPJ", "99.999.999/9999-99"};
 inline constexpr NumberMask kPisMask{"PIS", "999.99999.99-9"};
 inline constexpr NumberMask kCeiMask{"CEI", "99.999.99999/99"};
 
-/// The digits of `line` when it holds exactly one number of `mask`'s kind,
-/// bare or punctuated as the mask, with only blanks around it; else a null
-/// string. Stops looking at the first character that cannot fit.
-QString NumberDigits(QStringView line, const NumberMask &mask);
-
-/// True when the line is empty or made of blanks only.
-bool BlankLine(QStringView line);
-
-/// The same over bytes, without allocation: copies the digits to `out` (room
-/// for mask.digits()) and gives their count, or -1. With `letters`, the
+/// When `line` holds exactly one number of `mask`'s kind, bare or punctuated
+/// as the mask, with only blanks around it: copies its digits to `out` (room
+/// for mask.digits()) and gives their count; else -1. Stops looking at the
+/// first character that cannot fit; allocates nothing. With `letters`, the
 /// digits but the last two may also be capitals A-Z (alphanumeric CNPJ).
 int NumberDigits(std::string_view line, const NumberMask &mask, char *out, bool letters = false);
+
+/// True when the line is empty or made of blanks (codes <= 32) only.
 bool BlankLine(std::string_view line);
 
 } // namespace qvutil

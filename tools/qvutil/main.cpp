@@ -139,32 +139,6 @@ bool CheckReadable(const QString &file)
     return true;
 }
 
-bool ReadInput(const QString &file, QByteArray &data)
-{
-    QFile f;
-    QString error;
-    if (file.isEmpty() || file == QLatin1String("-")) {
-        if (!f.open(stdin, QIODevice::ReadOnly))
-            error = f.errorString();
-    } else {
-        const int fd = openForReading(file, error);
-        if (fd >= 0 && !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-            error = f.errorString();
-            ::close(fd);
-        }
-    }
-    if (!error.isEmpty()) {
-        PrintError(QStringLiteral("cannot read %1: %2").arg(file, error));
-        return false;
-    }
-    data = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-        PrintError(QStringLiteral("cannot read %1: %2").arg(file, f.errorString()));
-        return false;
-    }
-    return true;
-}
-
 OutputFile::OutputFile(const QString &name) : m_name(name), m_native(NativeName(name)) {}
 
 OutputFile::~OutputFile()
