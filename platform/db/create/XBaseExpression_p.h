@@ -1,6 +1,7 @@
 #pragma once
-// Type and width of an xBase key or FOR expression over a table's fields,
-// as an index writer needs them (no evaluation).
+// Type and width of a dBASE key or FOR expression over a table's fields, as
+// an index writer needs them: the engine's expression checker in its dBASE
+// dialect (no evaluation).
 #include "DbTypes.h"
 #include "qvglobal.h"
 
@@ -18,14 +19,13 @@ struct XBaseField {
 
 struct XBaseExprType {
     char type = 'C';  // 'C', 'N', 'D', 'L'
-    int length = 0;   // width of the result (characters for 'C')
-    int decimals = 0;
-    bool singleField = false; // the whole expression is one field name
+    int length = 0;   // width of the result: characters for 'C'
+    bool singleField = false; // the whole expression is one field
 };
 
 /// Parses `expr` and returns its result type. Raises EDatabaseError naming
-/// the expression for a syntax error, an unknown field or function, a memo
-/// field, or operands of the wrong types.
+/// the expression for a syntax error, an unknown field or function (or one
+/// dBASE does not have), a memo field, or operands of the wrong types.
 QVUTEIS_TEST_EXPORT XBaseExprType AnalyzeXBaseExpression(const QString &expr, const QList<XBaseField> &fields);
 
 } // namespace db::detail

@@ -25,31 +25,49 @@ namespace {
 enum class Fn {
     Upper, Lower, Str, StrZero, Dtos, Dtoc, Ttos, Ttod, Substr, Left, Right, Trim, Ltrim, Alltrim, Padl, Padr, Padc,
     Space, Replicate, Chr, Asc, Val, Len, Int, Abs, Round, Max, Min, Year, Month, Day, Iif, Empty, Between, Deleted,
-    Recno, Like
+    Recno, Like, Ctod, ModOperator
 };
+
+// The dialects that know a function or operator. FoxPro keys, filters and
+// queries are read by this engine; dBASE keys are written into .MDX files for
+// other programs, so they keep to what dBASE itself reads.
+enum Dialects : uint8_t { kFox = 1, kDBase = 2, kBoth = kFox | kDBase };
 
 struct FnInfo {
     const char *name;
     Fn fn;
     int minArgs;
     int maxArgs;
+    uint8_t dialects;
 };
 
+// Every function of the language, and the operators that not every dialect has.
 const FnInfo kFunctions[] = {
-    {"UPPER", Fn::Upper, 1, 1},     {"LOWER", Fn::Lower, 1, 1},       {"STR", Fn::Str, 1, 3},
-    {"STRZERO", Fn::StrZero, 1, 3}, {"DTOS", Fn::Dtos, 1, 1},         {"DTOC", Fn::Dtoc, 1, 2},
-    {"TTOS", Fn::Ttos, 1, 1},       {"TTOD", Fn::Ttod, 1, 1},         {"SUBSTR", Fn::Substr, 2, 3},
-    {"LEFT", Fn::Left, 2, 2},       {"RIGHT", Fn::Right, 2, 2},       {"TRIM", Fn::Trim, 1, 1},
-    {"RTRIM", Fn::Trim, 1, 1},      {"LTRIM", Fn::Ltrim, 1, 1},       {"ALLTRIM", Fn::Alltrim, 1, 1},
-    {"PADL", Fn::Padl, 2, 3},       {"PADR", Fn::Padr, 2, 3},         {"PADC", Fn::Padc, 2, 3},
-    {"SPACE", Fn::Space, 1, 1},     {"REPLICATE", Fn::Replicate, 2, 2}, {"CHR", Fn::Chr, 1, 1},
-    {"ASC", Fn::Asc, 1, 1},         {"VAL", Fn::Val, 1, 1},           {"LEN", Fn::Len, 1, 1},
-    {"INT", Fn::Int, 1, 1},         {"ABS", Fn::Abs, 1, 1},           {"ROUND", Fn::Round, 2, 2},
-    {"MAX", Fn::Max, 2, 2},         {"MIN", Fn::Min, 2, 2},           {"YEAR", Fn::Year, 1, 1},
-    {"MONTH", Fn::Month, 1, 1},     {"DAY", Fn::Day, 1, 1},           {"IIF", Fn::Iif, 3, 3},
-    {"EMPTY", Fn::Empty, 1, 1},     {"BETWEEN", Fn::Between, 3, 3},   {"DELETED", Fn::Deleted, 0, 0},
-    {"RECNO", Fn::Recno, 0, 1},     {"LIKE", Fn::Like, 2, 2},
+    {"UPPER", Fn::Upper, 1, 1, kBoth},       {"LOWER", Fn::Lower, 1, 1, kBoth},
+    {"STR", Fn::Str, 1, 3, kBoth},           {"STRZERO", Fn::StrZero, 1, 3, kFox},
+    {"DTOS", Fn::Dtos, 1, 1, kBoth},         {"DTOC", Fn::Dtoc, 1, 2, kBoth},
+    {"CTOD", Fn::Ctod, 1, 1, kBoth},         {"TTOS", Fn::Ttos, 1, 1, kFox},
+    {"TTOD", Fn::Ttod, 1, 1, kFox},          {"SUBSTR", Fn::Substr, 2, 3, kBoth},
+    {"LEFT", Fn::Left, 2, 2, kBoth},         {"RIGHT", Fn::Right, 2, 2, kBoth},
+    {"TRIM", Fn::Trim, 1, 1, kBoth},         {"RTRIM", Fn::Trim, 1, 1, kBoth},
+    {"LTRIM", Fn::Ltrim, 1, 1, kBoth},       {"ALLTRIM", Fn::Alltrim, 1, 1, kBoth},
+    {"PADL", Fn::Padl, 2, 3, kFox},          {"PADR", Fn::Padr, 2, 3, kFox},
+    {"PADC", Fn::Padc, 2, 3, kFox},          {"SPACE", Fn::Space, 1, 1, kFox},
+    {"REPLICATE", Fn::Replicate, 2, 2, kFox}, {"CHR", Fn::Chr, 1, 1, kFox},
+    {"ASC", Fn::Asc, 1, 1, kFox},            {"VAL", Fn::Val, 1, 1, kBoth},
+    {"LEN", Fn::Len, 1, 1, kFox},            {"INT", Fn::Int, 1, 1, kFox},
+    {"ABS", Fn::Abs, 1, 1, kFox},            {"ROUND", Fn::Round, 2, 2, kFox},
+    {"MAX", Fn::Max, 2, 2, kFox},            {"MIN", Fn::Min, 2, 2, kFox},
+    {"YEAR", Fn::Year, 1, 1, kBoth},         {"MONTH", Fn::Month, 1, 1, kBoth},
+    {"DAY", Fn::Day, 1, 1, kBoth},           {"IIF", Fn::Iif, 3, 3, kBoth},
+    {"EMPTY", Fn::Empty, 1, 1, kFox},        {"BETWEEN", Fn::Between, 3, 3, kFox},
+    {"DELETED", Fn::Deleted, 0, 0, kBoth},   {"RECNO", Fn::Recno, 0, 1, kBoth},
+    {"LIKE", Fn::Like, 2, 2, kFox},
+    {"%", Fn::ModOperator, 2, 2, kFox}, // dBASE writes MOD()
 };
+
+uint8_t dialectBit(ExprDialect d) { return d == ExprDialect::DBase ? kDBase : kFox; }
+QString dialectName(ExprDialect d) { return d == ExprDialect::DBase ? QStringLiteral("dBASE") : QStringLiteral("FoxPro"); }
 
 constexpr int kMaxWidth = 64 * 1024;
 // Parentheses, function calls, signs and .NOT. nested deeper than this are
@@ -107,6 +125,30 @@ void civilFromJulian(int jd, int &y, int &m, int &d)
 }
 
 QByteArray twoDigits(int v) { return QByteArray::number(v).rightJustified(2, '0'); }
+
+// Julian day of a date written mm/dd/yyyy (the separators may also be - or .)
+// or, after a caret, ^yyyy-mm-dd; 0 for a blank date. False when the text is
+// no date.
+bool julianOfText(const QString &text, double &jd)
+{
+    const QString t = text.trimmed();
+    jd = 0;
+    if (t.isEmpty() || t == QLatin1String("^") || t == QLatin1String("/ /") || t == QLatin1String("/  /"))
+        return true;
+    const bool iso = t.startsWith(QLatin1Char('^'));
+    static const QRegularExpression separators(QStringLiteral("[-/.]"));
+    const QStringList parts = (iso ? t.mid(1) : t).split(separators);
+    if (parts.size() != 3)
+        return false;
+    bool ok1 = false, ok2 = false, ok3 = false;
+    const int a = parts[0].trimmed().toInt(&ok1), b = parts[1].trimmed().toInt(&ok2), c = parts[2].trimmed().toInt(&ok3);
+    const int y = iso ? a : c, m = iso ? b : a, d = iso ? c : b;
+    rtl::TDateTime dt = 0;
+    if (!(ok1 && ok2 && ok3) || !rtl::TryEncodeDate(y, m, d, dt))
+        return false;
+    jd = FieldCodec::JulianOf(dt);
+    return true;
+}
 
 } // namespace
 
@@ -353,6 +395,13 @@ XValue evalCall(const ExprNode &n, const Context &cx)
         const XValue d = eval(*a[0], cx);
         return makeNum(std::floor(d.num), XValue::Date);
     }
+    case Fn::Ctod: {
+        // Text that is no date gives the blank date.
+        double jd = 0;
+        if (!julianOfText(page.Decode(eval(*a[0], cx).str), jd))
+            jd = 0;
+        return makeNum(jd, XValue::Date);
+    }
     case Fn::Substr: {
         const QByteArray s = eval(*a[0], cx).str;
         const qsizetype start = clampInt(num(*a[1], cx), 1, INT_MAX);
@@ -447,6 +496,7 @@ XValue evalCall(const ExprNode &n, const Context &cx)
     case Fn::Deleted: return makeLog(cx.rec[0] == '*');
     case Fn::Recno: return makeNum(cx.recno);
     case Fn::Like: return makeLog(wildcardMatch(eval(*a[0], cx).str, eval(*a[1], cx).str));
+    case Fn::ModOperator: break; // an operator node, never a call
     }
     runtimeError(QStringLiteral("unknown function"));
 }
@@ -518,10 +568,13 @@ XValue eval(const ExprNode &n, const Context &cx)
 // ---------------------------------------------------------------------------
 // Parser
 
+// The one parser and type checker of the language, over a plain field list.
 class Parser {
 public:
-    Parser(const QString &text, const DbfFile &table, bool exact, bool allowMemo)
-        : m_text(text), m_table(table), m_exact(exact), m_allowMemo(allowMemo)
+    Parser(const QString &text, const std::vector<DbfField> &fields, const rtl::CodePage &page, ExprDialect dialect,
+           const QString &what, bool exact, bool allowMemo)
+        : m_text(text), m_fields(fields), m_page(page), m_dialect(dialect), m_what(what), m_exact(exact),
+          m_allowMemo(allowMemo)
     {
     }
 
@@ -540,7 +593,8 @@ private:
     [[noreturn]] void fail(const QString &what) const { failAt(what, m_tokPos); }
     [[noreturn]] void failAt(const QString &what, qsizetype pos) const
     {
-        throw EDatabaseError(QStringLiteral("Invalid expression '%1': %2 at position %3").arg(m_text, what).arg(pos + 1));
+        throw EDatabaseError(
+            QStringLiteral("Invalid %1 '%2': %3 at position %4").arg(m_what, m_text, what).arg(pos + 1));
     }
 
     void next()
@@ -562,8 +616,16 @@ private:
             return;
         }
         if (c.isDigit() || (c == QLatin1Char('.') && m_pos + 1 < n && m_text[m_pos + 1].isDigit())) {
-            while (m_pos < n && (m_text[m_pos].isDigit() || m_text[m_pos] == QLatin1Char('.')))
+            bool dot = false;
+            while (m_pos < n && (m_text[m_pos].isDigit() || (!dot && m_text[m_pos] == QLatin1Char('.')))) {
+                // "1.AND." is the number 1 followed by an operator
+                if (m_text[m_pos] == QLatin1Char('.')) {
+                    if (m_pos + 1 < n && m_text[m_pos + 1].isLetter())
+                        break;
+                    dot = true;
+                }
                 m_tokText += m_text[m_pos++];
+            }
             m_tok = Tok::Number;
             return;
         }
@@ -671,6 +733,23 @@ private:
         return finish(std::move(n));
     }
 
+    static QString typeName(XValue::Type t)
+    {
+        static const char *const names[] = {"character", "numeric", "date", "logical", "datetime"};
+        return QLatin1String(names[t]);
+    }
+
+    // A function or operator of the table that the dialect may not have.
+    void checkDialect(const FnInfo &info, qsizetype at) const
+    {
+        if (!(info.dialects & dialectBit(m_dialect)))
+            failAt(QStringLiteral("%1 is not part of %2 expressions")
+                       .arg(info.fn == Fn::ModOperator ? QStringLiteral("'%1'").arg(QLatin1String(info.name))
+                                                       : QLatin1String(info.name) + QStringLiteral("()"),
+                            dialectName(m_dialect)),
+                   at);
+    }
+
     void expect(const std::shared_ptr<ExprNode> &n, XValue::Type t, const char *what)
     {
         if (n->type != t)
@@ -769,7 +848,8 @@ private:
             } else if (!plus && ta == tb && (ta == XValue::Date || ta == XValue::DateTime)) {
                 a = binary(ExprNode::Sub, a, b, XValue::Numeric, 8);
             } else {
-                fail(QStringLiteral("operands of '%1' do not match").arg(plus ? QLatin1Char('+') : QLatin1Char('-')));
+                fail(QStringLiteral("cannot %1 %2 and %3")
+                         .arg(plus ? QStringLiteral("add") : QStringLiteral("subtract"), typeName(ta), typeName(tb)));
             }
         }
         return a;
@@ -780,6 +860,10 @@ private:
         auto a = parseUnary();
         while (isOp("*") || isOp("/") || isOp("%")) {
             const ExprNode::Op op = isOp("*") ? ExprNode::Mul : isOp("/") ? ExprNode::Div : ExprNode::Mod;
+            if (op == ExprNode::Mod)
+                checkDialect(*std::find_if(std::begin(kFunctions), std::end(kFunctions),
+                                           [](const FnInfo &f) { return f.fn == Fn::ModOperator; }),
+                             m_tokPos);
             next();
             auto b = parseUnary();
             expect(a, XValue::Numeric, "a number");
@@ -839,34 +923,14 @@ private:
             return constant(makeNum(v), 8);
         }
         case Tok::String: {
-            const QByteArray bytes = m_table.CodePage().Encode(m_tokText);
+            const QByteArray bytes = m_page.Encode(m_tokText);
             next();
             return constant(makeChar(bytes), int(bytes.size()));
         }
         case Tok::Date: {
-            const QString t = m_tokText.trimmed();
             double jd = 0;
-            if (!t.isEmpty() && t != QLatin1String("^") && t != QLatin1String("/ /")) {
-                QString s = t.startsWith(QLatin1Char('^')) ? t.mid(1) : t;
-                const QStringList parts = s.split(QRegularExpression(QStringLiteral("[-/.]")));
-                bool ok1 = false, ok2 = false, ok3 = false;
-                int y = 0, m = 0, d = 0;
-                if (parts.size() == 3) {
-                    if (t.startsWith(QLatin1Char('^'))) {
-                        y = parts[0].toInt(&ok1);
-                        m = parts[1].toInt(&ok2);
-                        d = parts[2].toInt(&ok3);
-                    } else {
-                        m = parts[0].toInt(&ok1);
-                        d = parts[1].toInt(&ok2);
-                        y = parts[2].toInt(&ok3);
-                    }
-                }
-                rtl::TDateTime dt = 0;
-                if (!(ok1 && ok2 && ok3) || !rtl::TryEncodeDate(y, m, d, dt))
-                    fail(QStringLiteral("bad date '{%1}'").arg(t));
-                jd = FieldCodec::JulianOf(dt);
-            }
+            if (!julianOfText(m_tokText, jd))
+                fail(QStringLiteral("bad date '{%1}'").arg(m_tokText.trimmed()));
             next();
             return constant(makeNum(jd, XValue::Date), 8);
         }
@@ -911,10 +975,13 @@ private:
     std::shared_ptr<ExprNode> fieldNode(const QString &name)
     {
         const qsizetype at = m_startPos;
-        const int i = m_table.FieldIndex(name);
+        int i = -1;
+        for (size_t k = 0; k < m_fields.size() && i < 0; ++k)
+            if (!m_fields[k].IsSystem() && m_fields[k].Type != '0' && m_fields[k].Name.compare(name, Qt::CaseInsensitive) == 0)
+                i = int(k);
         if (i < 0)
             failAt(QStringLiteral("unknown field '%1'").arg(name), at);
-        const DbfField &f = m_table.Fields()[size_t(i)];
+        const DbfField &f = m_fields[size_t(i)];
         auto n = std::make_shared<ExprNode>();
         n->op = ExprNode::Field;
         n->field = i;
@@ -951,13 +1018,14 @@ private:
         const FnInfo *info = nullptr;
         for (const FnInfo &f : kFunctions) {
             const QLatin1String full(f.name);
-            if (upper == full || (upper.size() >= 4 && full.startsWith(upper))) {
+            if (f.fn != Fn::ModOperator && (upper == full || (upper.size() >= 4 && full.startsWith(upper)))) {
                 info = &f;
                 break;
             }
         }
         if (!info)
-            failAt(QStringLiteral("unknown function '%1'").arg(name), at);
+            failAt(QStringLiteral("unknown function %1()").arg(upper), at);
+        checkDialect(*info, at);
         next(); // '('
         auto n = std::make_shared<ExprNode>();
         n->op = ExprNode::Call;
@@ -1023,6 +1091,8 @@ private:
         case Fn::Dtoc: dateArg(n, 0); n.type = XValue::Character; n.width = 8; break;
         case Fn::Ttos: dateArg(n, 0); n.type = XValue::Character; n.width = 14; break;
         case Fn::Ttod: dateArg(n, 0); n.type = XValue::Date; n.width = 8; break;
+        case Fn::Ctod: arg(n, 0, XValue::Character); n.type = XValue::Date; n.width = 8; break;
+        case Fn::ModOperator: break;
         case Fn::Substr:
             arg(n, 0, XValue::Character);
             arg(n, 1, XValue::Numeric);
@@ -1113,7 +1183,10 @@ private:
     }
 
     QString m_text;
-    const DbfFile &m_table;
+    const std::vector<DbfField> &m_fields;
+    const rtl::CodePage &m_page;
+    ExprDialect m_dialect;
+    QString m_what;
     bool m_exact = false;
     bool m_allowMemo = false;
     qsizetype m_pos = 0;
@@ -1139,8 +1212,19 @@ Expression Expression::Compile(const QString &text, const DbfFile &table, bool e
     e.m_table = &table;
     if (text.trimmed().isEmpty())
         throw EDatabaseError(QStringLiteral("Invalid expression: it is empty"));
-    e.m_root = Parser(text, table, exactStrings, allowMemo).parse();
+    e.m_root = Parser(text, table.Fields(), table.CodePage(), ExprDialect::FoxPro, QStringLiteral("expression"),
+                      exactStrings, allowMemo)
+                   .parse();
     return e;
+}
+
+Expression::Shape Expression::Analyze(const QString &text, const std::vector<DbfField> &fields,
+                                      const rtl::CodePage &page, ExprDialect dialect, const QString &what)
+{
+    if (text.trimmed().isEmpty())
+        throw EDatabaseError(QStringLiteral("Invalid %1: it is empty").arg(what));
+    const auto root = Parser(text, fields, page, dialect, what, false, false).parse();
+    return Shape{root->type, root->width, root->op == ExprNode::Field};
 }
 
 static void collectFields(const ExprNode &n, std::vector<int> &out)

@@ -9,9 +9,18 @@
 #include <memory>
 #include <vector>
 
+namespace rtl {
+class CodePage;
+}
+
 namespace db::xbase {
 
 class DbfFile;
+struct DbfField;
+
+/// Which xBase the text is written in: the functions and operators of the
+/// two differ (a table in Expression.cpp says how).
+enum class ExprDialect { FoxPro, DBase };
 
 /// A value of an xBase expression.
 struct XValue {
@@ -25,13 +34,13 @@ struct XValue {
 struct ExprNode;
 
 /// A compiled expression. Supported: fields (an alias-> prefix is ignored),
-/// string, number, logical and {^yyyy-mm-dd} date literals; + - * / % ^ **;
-/// = == <> # != < <= > >= $; .AND. .OR. .NOT. !; and the functions UPPER,
-/// LOWER, STR, STRZERO, DTOS, DTOC, TTOS, TTOD, SUBSTR, LEFT, RIGHT, TRIM,
-/// RTRIM, LTRIM, ALLTRIM, PADL, PADR, PADC, SPACE, REPLICATE, CHR, ASC, VAL,
-/// LEN, INT, ABS, ROUND, MAX, MIN, YEAR, MONTH, DAY, IIF, EMPTY, BETWEEN,
-/// DELETED, RECNO, LIKE (names may be shortened to four letters), in any letter
-/// case and spacing.
+/// string, number, logical and {mm/dd/yyyy} or {^yyyy-mm-dd} date literals;
+/// + - * / % ^ **; = == <> # != < <= > >= $; .AND. .OR. .NOT. !; and the
+/// functions UPPER, LOWER, STR, STRZERO, DTOS, DTOC, CTOD, TTOS, TTOD, SUBSTR,
+/// LEFT, RIGHT, TRIM, RTRIM, LTRIM, ALLTRIM, PADL, PADR, PADC, SPACE,
+/// REPLICATE, CHR, ASC, VAL, LEN, INT, ABS, ROUND, MAX, MIN, YEAR, MONTH, DAY,
+/// IIF, EMPTY, BETWEEN, DELETED, RECNO, LIKE (names may be shortened to four
+/// letters), in any letter case and spacing. dBASE keys know a part of them.
 class QVUTEIS_EXPORT Expression {
 public:
     Expression();
@@ -47,6 +56,18 @@ public:
     /// must then be set) - never in index keys.
     static Expression Compile(const QString &text, const DbfFile &table, bool exactStrings = false,
                               bool allowMemo = false);
+
+    /// Result of an expression checked without a table.
+    struct Shape {
+        XValue::Type type;
+        int width;        // as Width()
+        bool singleField; // the expression is one field
+    };
+    /// Checks `text` against a plain field list in a dialect, as a table
+    /// writer needs it; string literals count in `page`. Raises
+    /// EDatabaseError as Compile, the message naming the text as `what`.
+    static Shape Analyze(const QString &text, const std::vector<DbfField> &fields, const rtl::CodePage &page,
+                         ExprDialect dialect, const QString &what);
     /// Reads the contents of memo field `field` of a record.
     using MemoReader = std::function<QByteArray(int field, const uint8_t *record)>;
     void SetMemoReader(MemoReader reader) { m_memoReader = std::move(reader); }

@@ -76,6 +76,56 @@ private slots:
         row("LIKE('JOS*SILV?', NOME)", "L", QStringLiteral("T"));
         row("INT(VALOR) % 3", "N", QStringLiteral("1"));
         row("TIPOS->CODIGO", "C", QStringLiteral("000002"));
+        // CTOD reads mm/dd/yyyy as the date literals do; text that is no date gives the blank date.
+        row("CTOD('01/02/2020')", "D", QStringLiteral("20200102"));
+        row("DATA = CTOD('01/02/2020')", "L", QStringLiteral("T"));
+        row("DATA = {01/02/2020}", "L", QStringLiteral("T"));
+        row("EMPTY(CTOD('31/02/2020'))", "L", QStringLiteral("T"));
+        row("CTOD('12/31/2026') - DATA", "N", QStringLiteral("2555"));
+        row("VALOR > 1.AND.ATIVO", "L", QStringLiteral("T"));
+    }
+
+    // The same checker serves the dBASE table writer: its dialect lacks the
+    // FoxPro functions and the % operator, and has CTOD and date literals.
+    void dialects_data()
+    {
+        QTest::addColumn<QString>("expr");
+        QTest::addColumn<bool>("foxPro");
+        QTest::addColumn<bool>("dBase");
+        QTest::newRow("CTOD") << "CTOD('12/31/2026')" << true << true;
+        QTest::newRow("date literal") << "DATA > {12/31/2026}" << true << true;
+        QTest::newRow("strict date literal") << "DATA > {^2026-12-31}" << true << true;
+        QTest::newRow("PADL") << "PADL(CODIGO, 8)" << true << false;
+        QTest::newRow("STRZERO") << "STRZERO(VALOR, 6)" << true << false;
+        QTest::newRow("%") << "VALOR % 3" << true << false;
+        QTest::newRow("STR") << "STR(VALOR, 6)" << true << true;
+        QTest::newRow("unknown") << "NOPE(1)" << false << false;
+    }
+
+    void dialects()
+    {
+        QFETCH(QString, expr);
+        QFETCH(bool, foxPro);
+        QFETCH(bool, dBase);
+        const auto &fields = m_table->Dbf().Fields();
+        const auto &page = m_table->Dbf().CodePage();
+        auto accepts = [&](ExprDialect d) {
+            try {
+                Expression::Analyze(expr, fields, page, d, QStringLiteral("expression"));
+                return true;
+            } catch (const EDatabaseError &) {
+                return false;
+            }
+        };
+        QCOMPARE(accepts(ExprDialect::FoxPro), foxPro);
+        QCOMPARE(accepts(ExprDialect::DBase), dBase);
+        bool compiles = true;
+        try {
+            Expression::Compile(expr, m_table->Dbf());
+        } catch (const EDatabaseError &) {
+            compiles = false;
+        }
+        QCOMPARE(compiles, foxPro);
     }
 
     void evaluate()

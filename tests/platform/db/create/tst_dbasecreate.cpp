@@ -296,6 +296,12 @@ void TstDBaseCreate::indexes_data()
     QTest::newRow("for condition") << withFor << QStringList{QStringLiteral("TAG ATIVOS C C 40 16 0 44 0")}
                                    << QStringList{QStringLiteral("NOME")} << "00000"
                                    << "CODIGO > 0 .AND. .NOT. DELETED() .OR. NOME = 'X'";
+    // CTOD and date literals are dBASE too.
+    TIndexDefs datesFor{Index(QStringLiteral("RECENTES"), QStringLiteral("DTOS(CTOD('12/31/2026'))+NOME"), ixExpression)};
+    datesFor.first().Filter = QStringLiteral("DATA >= CTOD('01/01/2020') .AND. DATA < {12/31/2030}");
+    QTest::newRow("dates") << datesFor << QStringList{QStringLiteral("TAG RECENTES C C 48 16 0 52 0")}
+                           << QStringList{QStringLiteral("DTOS(CTOD('12/31/2026'))+NOME")} << "00000"
+                           << "DATA >= CTOD('01/01/2020') .AND. DATA < {12/31/2030}";
 }
 
 void TstDBaseCreate::indexes()
@@ -432,6 +438,13 @@ void TstDBaseCreate::errors_data()
                                     << 3 << "Invalid index expression 'UPPER(NOME': ')' expected";
     QTest::newRow("unknown function") << good << TIndexDefs{Index(QStringLiteral("X"), QStringLiteral("FOO(NOME)"), ixExpression)}
                                       << 3 << "unknown function FOO()";
+    // FoxPro has these; dBASE, which reads the .MDX, does not.
+    QTest::newRow("PADL") << good << TIndexDefs{Index(QStringLiteral("X"), QStringLiteral("PADL(NOME,50)"), ixExpression)}
+                          << 3 << "PADL() is not part of dBASE expressions";
+    QTest::newRow("STRZERO") << good << TIndexDefs{Index(QStringLiteral("X"), QStringLiteral("STRZERO(CODIGO,6)"), ixExpression)}
+                             << 3 << "STRZERO() is not part of dBASE expressions";
+    QTest::newRow("%") << good << TIndexDefs{Index(QStringLiteral("X"), QStringLiteral("STR(CODIGO % 7)"), ixExpression)}
+                       << 3 << "'%' is not part of dBASE expressions";
     QTest::newRow("mixed types") << good << TIndexDefs{Index(QStringLiteral("X"), QStringLiteral("NOME+CODIGO"), ixExpression)}
                                  << 3 << "cannot add character and numeric";
     QTest::newRow("logical key") << good << TIndexDefs{Index(QStringLiteral("X"), QStringLiteral("CODIGO > 3"), ixExpression)}
