@@ -1,5 +1,6 @@
 #include "Menus.h"
 
+#include "Controls_p.h"
 #include "EventBinding_p.h"
 #include "Exceptions.h"
 #include "Graphics_p.h"
@@ -16,22 +17,9 @@ QKeySequence toKeySequence(TShortCut sc)
 {
     if (sc == 0)
         return {};
-    const int vk = sc & 0xFF;
-    int key = 0;
-    if ((vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z'))
-        key = vk;
-    else if (vk >= VK_F1 && vk <= VK_F12)
-        key = Qt::Key_F1 + (vk - VK_F1);
-    else {
-        switch (vk) {
-        case VK_RETURN: key = Qt::Key_Return; break;
-        case VK_ESCAPE: key = Qt::Key_Escape; break;
-        case VK_DELETE: key = Qt::Key_Delete; break;
-        case VK_INSERT: key = Qt::Key_Insert; break;
-        case VK_SPACE: key = Qt::Key_Space; break;
-        default: return {};
-        }
-    }
+    const int key = detail::vkToKey(word(sc & 0xFF));
+    if (key == Qt::Key_unknown)
+        return {};
     int mods = 0;
     if (sc & scShift)
         mods |= Qt::SHIFT;

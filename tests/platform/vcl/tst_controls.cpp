@@ -69,6 +69,8 @@ private Q_SLOTS:
     void timer();
     void image();
     void menus();
+    void menuShortcuts_data();
+    void menuShortcuts();
     void formMenuBar();
 };
 
@@ -802,6 +804,52 @@ void TstControls::menus()
     QVERIFY(!guard);
     QCOMPARE(form.ComponentCount(), owned - 4);
     QCOMPARE(menu->Items()->Count(), 0);
+}
+
+void TstControls::menuShortcuts_data()
+{
+    QTest::addColumn<int>("shortCut");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::newRow("Ctrl+Down") << int(scCtrl | VK_DOWN) << int(Qt::Key_Down) << Qt::KeyboardModifiers(Qt::ControlModifier);
+    QTest::newRow("PgDn") << int(VK_NEXT) << int(Qt::Key_PageDown) << Qt::KeyboardModifiers();
+    QTest::newRow("Shift+PgUp") << int(scShift | VK_PRIOR) << int(Qt::Key_PageUp) << Qt::KeyboardModifiers(Qt::ShiftModifier);
+    QTest::newRow("Ctrl+F12") << int(scCtrl | VK_F12) << int(Qt::Key_F12) << Qt::KeyboardModifiers(Qt::ControlModifier);
+    QTest::newRow("Ctrl+Alt+R") << int(scCtrl | scAlt | 'R') << int(Qt::Key_R)
+                                << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::AltModifier);
+}
+
+// A shortcut pressed in a field of the form runs its menu item, whatever key it is.
+void TstControls::menuShortcuts()
+{
+    QFETCH(int, shortCut);
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    TForm form(Application());
+    auto *menu = new TMainMenu(&form);
+    form.SetMenu(menu);
+    auto *file = new TMenuItem(&form);
+    file->SetCaption(QStringLiteral("&Arquivo"));
+    menu->Items()->Add(file);
+    auto *item = new TMenuItem(&form);
+    item->SetCaption(QStringLiteral("&Próximo"));
+    item->SetShortCut(shortCut);
+    file->Add(item);
+    int clicks = 0;
+    item->OnClick = [&](classes::TComponent *) { ++clicks; };
+    auto *edit = new TEdit(&form);
+    edit->SetParent(&form);
+    QVERIFY(!item->Action()->shortcut().isEmpty());
+    QVERIFY(vcl::testing::showActive(&form));
+    QTRY_VERIFY(edit->Focused());
+    QTest::keyClick(edit->Handle(), Qt::Key(key), modifiers);
+    QTRY_COMPARE(clicks, 1);
+    // A disabled item's shortcut does nothing.
+    item->SetEnabled(false);
+    QTest::keyClick(edit->Handle(), Qt::Key(key), modifiers);
+    QTest::qWait(20);
+    QCOMPARE(clicks, 1);
+    form.Hide();
 }
 
 void TstControls::formMenuBar()
