@@ -8,15 +8,7 @@ namespace ySobre {
 
 namespace {
 
-const bool registered = [] {
-    try {
-        classes::RegisterClass<TySobre>();
-    } catch (const std::exception &e) {
-        qWarning("ySobre: class registration failed: %s", e.what());
-        return false;
-    }
-    return true;
-}();
+const bool registered = classes::RegisterUnitClasses<TySobre>("ySobre");
 
 void Register() { qvuteis::RegisterComponents(QStringLiteral("vaxel"), {QStringLiteral("TySobre")}); }
 

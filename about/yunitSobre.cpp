@@ -13,15 +13,7 @@ TfrmSobre *frmSobre = nullptr;
 
 namespace {
 
-const bool registered = [] {
-    try {
-        classes::RegisterClass<TfrmSobre>();
-    } catch (const std::exception &e) {
-        qWarning("yunitSobre: class registration failed: %s", e.what());
-        return false;
-    }
-    return true;
-}();
+const bool registered = classes::RegisterUnitClasses<TfrmSobre>("yunitSobre");
 
 // The version-information keys read, in the order of the labels they fill.
 constexpr int kKeyCount = 4;

@@ -50,15 +50,7 @@ static_assert(sizeof(TKindPersonalizado) == 1, "the kind is held in one byte");
 // their caption and some kinds fix the size.
 const buttons::detail::Generation kGeneration{kPresets, int(std::size(kPresets)), qSair, false};
 
-const bool registered = [] {
-    try {
-        classes::RegisterClass<TqBitBtn>();
-    } catch (const std::exception &e) {
-        qWarning("qBotoes: class registration failed: %s", e.what());
-        return false;
-    }
-    return true;
-}();
+const bool registered = classes::RegisterUnitClasses<TqBitBtn>("qBotoes");
 
 qvuteis::UnitRegistration g_unit("qBotoes", qvuteis::rankBotoes);
 

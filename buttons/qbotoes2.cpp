@@ -48,15 +48,7 @@ static_assert(sizeof(TKindPersonalizado) == 1, "the kind is held in one byte");
 // Second generation: qCustom too resets the button; the size stays.
 const buttons::detail::Generation kGeneration{kPresets, int(std::size(kPresets)), qSair, true};
 
-const bool registered = [] {
-    try {
-        classes::RegisterClass<TqBitBtn2>();
-    } catch (const std::exception &e) {
-        qWarning("qbotoes2: class registration failed: %s", e.what());
-        return false;
-    }
-    return true;
-}();
+const bool registered = classes::RegisterUnitClasses<TqBitBtn2>("qbotoes2");
 
 qvuteis::UnitRegistration g_unit("qbotoes2", qvuteis::rankBotoes);
 

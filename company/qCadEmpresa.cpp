@@ -14,15 +14,7 @@ TfrmCadEmpresa *frmCadEmpresa = nullptr;
 
 namespace {
 
-const bool registered = [] {
-    try {
-        classes::RegisterClass<TfrmCadEmpresa>();
-    } catch (const std::exception &e) {
-        qWarning("qCadEmpresa: class registration failed: %s", e.what());
-        return false;
-    }
-    return true;
-}();
+const bool registered = classes::RegisterUnitClasses<TfrmCadEmpresa>("qCadEmpresa");
 
 qvuteis::UnitRegistration g_unit("qCadEmpresa", qvuteis::rankCompany);
 

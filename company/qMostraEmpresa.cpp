@@ -21,15 +21,7 @@ TfrmMostraEmpresa *frmMostraEmpresa = nullptr;
 
 namespace {
 
-const bool registered = [] {
-    try {
-        classes::RegisterClass<TfrmMostraEmpresa>();
-    } catch (const std::exception &e) {
-        qWarning("qMostraEmpresa: class registration failed: %s", e.what());
-        return false;
-    }
-    return true;
-}();
+const bool registered = classes::RegisterUnitClasses<TfrmMostraEmpresa>("qMostraEmpresa");
 
 qvuteis::UnitRegistration g_unit("qMostraEmpresa", qvuteis::rankCompany);
 

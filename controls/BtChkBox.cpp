@@ -12,15 +12,7 @@ namespace BtChkBox {
 
 namespace {
 
-const bool registered = [] {
-    try {
-        classes::RegisterClass<TBitCheckBox>();
-    } catch (const std::exception &e) {
-        qWarning("BtChkBox: class registration failed: %s", e.what());
-        return false;
-    }
-    return true;
-}();
+const bool registered = classes::RegisterUnitClasses<TBitCheckBox>("BtChkBox");
 
 qvuteis::UnitRegistration g_unit("BtChkBox", qvuteis::rankControls);
 

@@ -8,15 +8,7 @@ namespace CheckDoc {
 
 namespace {
 
-const bool registered = [] {
-    try {
-        classes::RegisterClasses<TCheckDoc, TCheckDocEdit, TDBCheckDocEdit>();
-    } catch (const std::exception &e) {
-        qWarning("CheckDoc: class registration failed: %s", e.what());
-        return false;
-    }
-    return true;
-}();
+const bool registered = classes::RegisterUnitClasses<TCheckDoc, TCheckDocEdit, TDBCheckDocEdit>("CheckDoc");
 
 qvuteis::UnitRegistration g_unit("CheckDoc", qvuteis::rankControls);
 

@@ -25,16 +25,10 @@ struct TZWEnter::Link {
 
 namespace {
 
-const bool registered = [] {
-    try {
-        classes::RegisterClass<TZWEnter>();
-        QMetaType::fromType<vcl::TMsg>().id();
-    } catch (const std::exception &e) {
-        qWarning("Enter: class registration failed: %s", e.what());
-        return false;
-    }
-    return true;
-}();
+const bool registered = classes::RegisterUnit("Enter", [] {
+    classes::RegisterClass<TZWEnter>();
+    QMetaType::fromType<vcl::TMsg>().id();
+});
 
 qvuteis::UnitRegistration g_unit("Enter", qvuteis::rankControls);
 

@@ -10,15 +10,7 @@ namespace qCalendario {
 
 namespace {
 
-const bool registered = [] {
-    try {
-        classes::RegisterClass<TfrmCalendario>();
-    } catch (const std::exception &e) {
-        qWarning("qCalendario: class registration failed: %s", e.what());
-        return false;
-    }
-    return true;
-}();
+const bool registered = classes::RegisterUnitClasses<TfrmCalendario>("qCalendario");
 
 qvuteis::UnitRegistration g_unit("qCalendario", qvuteis::rankControls + 1);
 

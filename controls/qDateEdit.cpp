@@ -21,15 +21,7 @@ namespace qDateEdit {
 
 namespace {
 
-const bool registered = [] {
-    try {
-        classes::RegisterClass<TqDateEdit>();
-    } catch (const std::exception &e) {
-        qWarning("qDateEdit: class registration failed: %s", e.what());
-        return false;
-    }
-    return true;
-}();
+const bool registered = classes::RegisterUnitClasses<TqDateEdit>("qDateEdit");
 
 qvuteis::UnitRegistration g_unit("qDateEdit", qvuteis::rankControls + 2);
 

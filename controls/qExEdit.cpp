@@ -7,15 +7,7 @@ namespace qExEdit {
 
 namespace {
 
-const bool registered = [] {
-    try {
-        classes::RegisterClasses({&TqExEditBtn::staticMetaObject, &TqExEdit::staticMetaObject});
-    } catch (const std::exception &e) {
-        qWarning("qExEdit: class registration failed: %s", e.what());
-        return false;
-    }
-    return true;
-}();
+const bool registered = classes::RegisterUnitClasses<TqExEditBtn, TqExEdit>("qExEdit");
 
 qvuteis::UnitRegistration g_unit("qExEdit", qvuteis::rankControls);
 

@@ -81,6 +81,17 @@ void RegisterClasses(std::initializer_list<const QMetaObject *> metaObjects)
         RegisterClass(mo);
 }
 
+bool RegisterUnit(const char *unit, const std::function<void()> &registrations)
+{
+    try {
+        registrations();
+    } catch (const std::exception &e) {
+        qWarning("%s: class registration failed: %s", unit, e.what());
+        return false;
+    }
+    return true;
+}
+
 void UnRegisterClass(const QMetaObject *mo)
 {
     if (!mo)

@@ -6,6 +6,7 @@
 #include <QMetaObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <initializer_list>
 #include <type_traits>
 
@@ -40,6 +41,16 @@ template <class T> void RegisterClass()
     RegisterClass(&T::staticMetaObject);
 }
 template <class... T> void RegisterClasses() { (RegisterClass<T>(), ...); }
+
+/// Runs the class registrations of one unit while the library loads: a
+/// failure is logged ("<unit>: class registration failed: <reason>") and
+/// gives false, so that loading never throws.
+QVUTEIS_EXPORT bool RegisterUnit(const char *unit, const std::function<void()> &registrations);
+/// RegisterUnit for a unit whose registrations are the classes T.
+template <class... T> bool RegisterUnitClasses(const char *unit)
+{
+    return RegisterUnit(unit, [] { RegisterClasses<T...>(); });
+}
 
 /// Registered class by name (without namespace, regardless of case; a
 /// namespace-qualified name is accepted too), or null.

@@ -11,16 +11,7 @@ namespace db {
 
 namespace {
 
-const bool registered = [] {
-    try {
-        classes::RegisterClasses({&TAdsConnection::staticMetaObject, &TAdsTable::staticMetaObject,
-                                  &TDataSource::staticMetaObject});
-    } catch (const std::exception &e) {
-        qWarning("AdsTable: class registration failed: %s", e.what());
-        return false;
-    }
-    return true;
-}();
+const bool registered = classes::RegisterUnitClasses<TAdsConnection, TAdsTable, TDataSource>("AdsTable");
 
 } // namespace
 

@@ -10,17 +10,9 @@ namespace vcl {
 
 namespace {
 
-const bool registered = [] {
-    try {
-        // Forms with data-aware controls hold their datasets and data sources too.
-        classes::RegisterClasses({&TDBEdit::staticMetaObject, &db::TDataSource::staticMetaObject,
-                                  &db::TTable::staticMetaObject, &db::TQuery::staticMetaObject});
-    } catch (const std::exception &e) {
-        qWarning("DBCtrls: class registration failed: %s", e.what());
-        return false;
-    }
-    return true;
-}();
+// Forms with data-aware controls hold their datasets and data sources too.
+const bool registered =
+    classes::RegisterUnitClasses<TDBEdit, db::TDataSource, db::TTable, db::TQuery>("DBCtrls");
 
 constexpr char16_t CtrlV = 22, CtrlX = 24, Esc = 27;
 

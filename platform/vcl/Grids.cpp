@@ -14,15 +14,7 @@ namespace vcl {
 
 namespace {
 
-const bool registered = [] {
-    try {
-        classes::RegisterClass(&TStringGrid::staticMetaObject);
-    } catch (const std::exception &e) {
-        qWarning("Grids: class registration failed: %s", e.what());
-        return false;
-    }
-    return true;
-}();
+const bool registered = classes::RegisterUnitClasses<TStringGrid>("Grids");
 
 quint64 cellKey(int col, int row) { return (quint64(quint32(col)) << 32) | quint32(row); }
 

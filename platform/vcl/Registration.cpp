@@ -16,32 +16,26 @@
 
 namespace {
 
-const bool registered = [] {
-    try {
-        classes::RegisterClasses({
-            &vcl::TWinControl::staticMetaObject, &vcl::TGraphicControl::staticMetaObject,
-            &vcl::TCustomControl::staticMetaObject, &vcl::TForm::staticMetaObject,
-            &vcl::TMessageForm::staticMetaObject, &vcl::TLabel::staticMetaObject,
-            &vcl::TStaticText::staticMetaObject, &vcl::TEdit::staticMetaObject, &vcl::TMemo::staticMetaObject,
-            &vcl::TCustomMaskEdit::staticMetaObject, &vcl::TMaskEdit::staticMetaObject,
-            &vcl::TCalendar::staticMetaObject,
-            &vcl::TButton::staticMetaObject, &vcl::TCheckBox::staticMetaObject,
-            &vcl::TRadioButton::staticMetaObject, &vcl::TPanel::staticMetaObject,
-            &vcl::TImage::staticMetaObject, &vcl::TTimer::staticMetaObject,
-            &vcl::TBitBtn::staticMetaObject, &vcl::TSpeedButton::staticMetaObject,
-            &vcl::TMainMenu::staticMetaObject, &vcl::TPopupMenu::staticMetaObject,
-            &vcl::TMenuItem::staticMetaObject,
-        });
-        // Slots spell these aliases; reference parameters are matched by name.
-        QMetaType::registerNormalizedTypedef("vcl::word", QMetaType::fromType<vcl::word>());
-        QMetaType::registerNormalizedTypedef("vcl::TShiftState", QMetaType::fromType<vcl::TShiftState>());
-        classes::RegisterIntegerIdents(QStringLiteral("TColor"), vcl::ColorIdents());
-        classes::RegisterIntegerIdents(QStringLiteral("TCursor"), vcl::CursorIdents());
-    } catch (const std::exception &e) {
-        qWarning("vcl: class registration failed: %s", e.what());
-        return false;
-    }
-    return true;
-}();
+const bool registered = classes::RegisterUnit("vcl", [] {
+    classes::RegisterClasses({
+        &vcl::TWinControl::staticMetaObject, &vcl::TGraphicControl::staticMetaObject,
+        &vcl::TCustomControl::staticMetaObject, &vcl::TForm::staticMetaObject,
+        &vcl::TMessageForm::staticMetaObject, &vcl::TLabel::staticMetaObject,
+        &vcl::TStaticText::staticMetaObject, &vcl::TEdit::staticMetaObject, &vcl::TMemo::staticMetaObject,
+        &vcl::TCustomMaskEdit::staticMetaObject, &vcl::TMaskEdit::staticMetaObject,
+        &vcl::TCalendar::staticMetaObject,
+        &vcl::TButton::staticMetaObject, &vcl::TCheckBox::staticMetaObject,
+        &vcl::TRadioButton::staticMetaObject, &vcl::TPanel::staticMetaObject,
+        &vcl::TImage::staticMetaObject, &vcl::TTimer::staticMetaObject,
+        &vcl::TBitBtn::staticMetaObject, &vcl::TSpeedButton::staticMetaObject,
+        &vcl::TMainMenu::staticMetaObject, &vcl::TPopupMenu::staticMetaObject,
+        &vcl::TMenuItem::staticMetaObject,
+    });
+    // Slots spell these aliases; reference parameters are matched by name.
+    QMetaType::registerNormalizedTypedef("vcl::word", QMetaType::fromType<vcl::word>());
+    QMetaType::registerNormalizedTypedef("vcl::TShiftState", QMetaType::fromType<vcl::TShiftState>());
+    classes::RegisterIntegerIdents(QStringLiteral("TColor"), vcl::ColorIdents());
+    classes::RegisterIntegerIdents(QStringLiteral("TCursor"), vcl::CursorIdents());
+});
 
 } // namespace

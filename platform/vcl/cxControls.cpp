@@ -9,15 +9,7 @@ namespace vcl {
 
 namespace {
 
-const bool registered = [] {
-    try {
-        classes::RegisterClasses({&TcxTabControl::staticMetaObject, &TcxLabel::staticMetaObject});
-    } catch (const std::exception &e) {
-        qWarning("cxControls: class registration failed: %s", e.what());
-        return false;
-    }
-    return true;
-}();
+const bool registered = classes::RegisterUnitClasses<TcxTabControl, TcxLabel>("cxControls");
 
 } // namespace
 

@@ -15,15 +15,7 @@ namespace vcl {
 
 namespace {
 
-const bool registered = [] {
-    try {
-        classes::RegisterClasses({&TcxDBTextEdit::staticMetaObject, &TcxDBRadioGroup::staticMetaObject});
-    } catch (const std::exception &e) {
-        qWarning("cxDBEdit: class registration failed: %s", e.what());
-        return false;
-    }
-    return true;
-}();
+const bool registered = classes::RegisterUnitClasses<TcxDBTextEdit, TcxDBRadioGroup>("cxDBEdit");
 
 } // namespace
 

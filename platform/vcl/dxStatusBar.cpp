@@ -10,15 +10,7 @@ namespace vcl {
 
 namespace {
 
-const bool registered = [] {
-    try {
-        classes::RegisterClass(&TdxStatusBar::staticMetaObject);
-    } catch (const std::exception &e) {
-        qWarning("dxStatusBar: class registration failed: %s", e.what());
-        return false;
-    }
-    return true;
-}();
+const bool registered = classes::RegisterUnitClasses<TdxStatusBar>("dxStatusBar");
 
 constexpr int PanelGap = 2;
 

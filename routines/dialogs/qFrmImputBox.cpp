@@ -10,15 +10,7 @@ TFrmImputBox *FrmImputBox = nullptr;
 
 namespace {
 
-const bool registered = [] {
-    try {
-        classes::RegisterClass<TFrmImputBox>();
-    } catch (const std::exception &e) {
-        qWarning("qFrmImputBox: class registration failed: %s", e.what());
-        return false;
-    }
-    return true;
-}();
+const bool registered = classes::RegisterUnitClasses<TFrmImputBox>("qFrmImputBox");
 
 qvuteis::UnitRegistration g_unit("qFrmImputBox", qvuteis::rankDialogs);
 

@@ -12,15 +12,7 @@ int32_t tempo = 0;
 
 namespace {
 
-const bool registered = [] {
-    try {
-        classes::RegisterClass<TfrmqMessageTime>();
-    } catch (const std::exception &e) {
-        qWarning("qMessageTime: class registration failed: %s", e.what());
-        return false;
-    }
-    return true;
-}();
+const bool registered = classes::RegisterUnitClasses<TfrmqMessageTime>("qMessageTime");
 
 qvuteis::UnitRegistration g_unit("qMessageTime", qvuteis::rankDialogs);
 

@@ -10,15 +10,7 @@ TfrmShowMessage *frmShowMessage = nullptr;
 
 namespace {
 
-const bool registered = [] {
-    try {
-        classes::RegisterClass<TfrmShowMessage>();
-    } catch (const std::exception &e) {
-        qWarning("qfrmShowMessage: class registration failed: %s", e.what());
-        return false;
-    }
-    return true;
-}();
+const bool registered = classes::RegisterUnitClasses<TfrmShowMessage>("qfrmShowMessage");
 
 qvuteis::UnitRegistration g_unit("qfrmShowMessage", qvuteis::rankDialogs);
 
