@@ -1,7 +1,7 @@
 #include "CheckDoc.h"
 
 #include "ClassRegistry.h"
-#include "EditMask.h"
+#include "DocumentCheck.h"
 #include "Units.h"
 
 namespace CheckDoc {
@@ -15,8 +15,7 @@ qvuteis::UnitRegistration g_unit("CheckDoc", qvuteis::rankControls);
 /// The entry without its separators and blanks.
 QString stripped(QString text)
 {
-    for (QChar c : {QLatin1Char('.'), QLatin1Char('-'), QLatin1Char('/'), QLatin1Char(' ')})
-        text.remove(c);
+    text.removeIf([](QChar c) { return rtl::IsDocSeparator(c.unicode()); });
     return text;
 }
 
@@ -39,16 +38,6 @@ bool CleanDocNumber(QString &text, TCheckDocMode kind, bool alphanumeric)
     return true;
 }
 
-/// Check digit over the digits before it, with the weights from the first digit on.
-int checkDigit(const QString &digits, std::initializer_list<int> weights)
-{
-    int sum = 0, i = 0;
-    for (int w : weights)
-        sum += (digits[i++].unicode() - '0') * w;
-    const int r = sum % 11;
-    return r < 2 ? 0 : 11 - r;
-}
-
 bool ValidateDocNumber(const QString &input, TCheckDocMode kind, QString &output, bool alphanumeric)
 {
     output = input;
@@ -57,19 +46,10 @@ bool ValidateDocNumber(const QString &input, TCheckDocMode kind, QString &output
         return false;
     }
     const bool cpf = kind == moCPF;
-    const int first = cpf ? checkDigit(output, {10, 9, 8, 7, 6, 5, 4, 3, 2})
-                          : checkDigit(output, {5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2});
-    if (output[cpf ? 9 : 12].unicode() - '0' != first)
+    // The letters of an alphanumeric CNPJ were let through by CleanDocNumber only when allowed.
+    if (!(cpf ? rtl::CheckCPF(QStringView(output)) : rtl::CheckCNPJAlnum(QStringView(output))).ok())
         return false;
-    const int second = cpf ? checkDigit(output, {11, 10, 9, 8, 7, 6, 5, 4, 3, 2})
-                           : checkDigit(output, {6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2});
-    if (output[cpf ? 10 : 13].unicode() - '0' != second)
-        return false;
-    // The printed form through the mask formatter (digits alone in, separators out).
-    vcl::TEditMaskEngine mask(cpf ? QStringLiteral("999\\.999\\.999\\-99;0")
-                                  : QStringLiteral(">AA\\.AAA\\.AAA\\/AAAA\\-99;0"));
-    mask.SetText(output);
-    output = mask.EditText();
+    output = rtl::Punctuate(output, cpf ? rtl::kCpfPattern : rtl::kCnpjPattern);
     return true;
 }
 

@@ -7,7 +7,6 @@
 #include "MessageBox.h"
 #include "Strings.h"
 
-#include <algorithm>
 
 namespace qFuncoes {
 
@@ -16,28 +15,6 @@ using detail::IsDigit;
 namespace {
 
 const QString kCaption = QStringLiteral("Atenção!");
-
-// Check digit of the modulus-11 rule: 0 for a remainder of 0 or 1, else 11 - r.
-int mod11Digit(int sum)
-{
-    const int r = sum % 11;
-    return r < 2 ? 0 : 11 - r;
-}
-
-// Replaces s with its characters at the given 1-based runs, joined. Works in
-// place: an unshared string keeps its buffer.
-template <std::size_t N> void stripRuns(QString &s, const std::pair<int, int> (&runs)[N])
-{
-    char16_t buf[18];
-    int n = 0;
-    const int len = int(s.size());
-    const QChar *src = s.constData();
-    for (const auto &[start, count] : runs)
-        for (int i = start; i < start + count && i <= len; ++i)
-            buf[n++] = src[i - 1].unicode();
-    s.resize(n);
-    std::copy(buf, buf + n, reinterpret_cast<char16_t *>(s.data()));
-}
 
 // Digit value of the character at 1-based position `pos`; -1 when missing or no digit.
 int digitAt(const QString &s, int pos)
@@ -60,18 +37,18 @@ int convertDigit(const QString &s, int pos)
 
 void showError(const QString &text) { vcl::MessageBox(text, kCaption, vcl::MB_OK | vcl::MB_ICONERROR); }
 
-const QString kCpfMask = QStringLiteral("   .   .   -");
-const QString kCnpjMask = QStringLiteral("  .   .   /    -");
+// What an empty masked edit of each kind holds.
+const QString kCpfBlank = rtl::BlankPattern(rtl::kCpfPattern);
+const QString kCnpjBlank = rtl::BlankPattern(rtl::kCnpjPattern);
 const QString kEstados = QStringLiteral("SPMGRJRSSCPRESDFMTMSGOTOBASEALPBPEMARNCEPIPAAMAPFNACRRRO");
 
 } // namespace
 
 bool vercpf(QString &S)
 {
-    if (S.size() == 12 && S == kCpfMask)
+    if (S.size() == 12 && S == kCpfBlank)
         return false;
-    static constexpr std::pair<int, int> runs[] = {{1, 3}, {5, 3}, {9, 3}, {13, 2}};
-    stripRuns(S, runs);
+    rtl::KeepSlots<rtl::kCpfPattern>(S);
     if (rtl::CheckCPF(QStringView(S)).ok())
         return true;
     showError(QStringLiteral("Este C.P.F. esta errado !"));
@@ -80,10 +57,9 @@ bool vercpf(QString &S)
 
 bool VERCGC(QString &S)
 {
-    if (S.size() == 16 && S == kCnpjMask)
+    if (S.size() == 16 && S == kCnpjBlank)
         return false;
-    static constexpr std::pair<int, int> runs[] = {{1, 2}, {4, 3}, {8, 3}, {12, 4}, {17, 2}};
-    stripRuns(S, runs);
+    rtl::KeepSlots<rtl::kCnpjPattern>(S);
     const rtl::DocCheck c = rtl::CheckCNPJ(QStringView(S));
     if (c.ok())
         return true;
@@ -145,27 +121,8 @@ QString FormataCPFCNPJ(const QString &S)
 {
     if (S.isEmpty())
         return QString();
-    // Runs of S between the punctuation; runs past the end are empty, the
-    // punctuation stays.
-    static constexpr int cpfRuns[] = {3, 3, 3, 2};
-    static constexpr char16_t cpfMarks[] = {u'.', u'.', u'-'};
-    static constexpr int cnpjRuns[] = {2, 3, 3, 4, 2};
-    static constexpr char16_t cnpjMarks[] = {u'.', u'.', u'/', u'-'};
-    const bool cpf = S.size() == 11;
-    const int *runs = cpf ? cpfRuns : cnpjRuns;
-    const char16_t *marks = cpf ? cpfMarks : cnpjMarks;
-    const int nRuns = cpf ? 4 : 5;
-    char16_t buf[24];
-    int n = 0, from = 0;
-    const int len = int(S.size());
-    const QChar *src = S.constData();
-    for (int r = 0; r < nRuns; ++r) {
-        for (int i = 0; i < runs[r] && from < len; ++i)
-            buf[n++] = src[from++].unicode();
-        if (r < nRuns - 1)
-            buf[n++] = marks[r];
-    }
-    return QString(reinterpret_cast<const QChar *>(buf), n);
+    // Characters past the end leave their slots empty; the punctuation stays.
+    return rtl::Punctuate(S, S.size() == 11 ? rtl::kCpfPattern : rtl::kCnpjPattern);
 }
 
 } // namespace qFuncoes

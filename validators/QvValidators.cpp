@@ -11,7 +11,7 @@ namespace qvuteis {
 
 namespace {
 
-bool isPunct(QChar c) { return c == u'.' || c == u'-' || c == u'/' || c == u' '; }
+bool isPunct(QChar c) { return rtl::IsDocSeparator(c.unicode()); }
 
 // The characters that count (digits, and letters where allowed) of a
 // document being typed; false when something else is in it.
@@ -28,24 +28,6 @@ bool significant(const QString &input, bool letters, QString &out)
     }
     return true;
 }
-
-QString punctuate(const QString &bare, const int *runs, const char16_t *marks, int nRuns)
-{
-    QString r;
-    int from = 0;
-    for (int i = 0; i < nRuns; ++i) {
-        r += bare.mid(from, runs[i]);
-        from += runs[i];
-        if (i < nRuns - 1)
-            r += QChar(marks[i]);
-    }
-    return r;
-}
-
-const int kCpfRuns[] = {3, 3, 3, 2};
-const char16_t kCpfMarks[] = {u'.', u'.', u'-'};
-const int kCnpjRuns[] = {2, 3, 3, 4, 2};
-const char16_t kCnpjMarks[] = {u'.', u'.', u'/', u'-'};
 
 } // namespace
 
@@ -69,7 +51,7 @@ void QvCpfValidator::fixup(QString &input) const
 {
     QString bare;
     if (significant(input, false, bare) && bare.size() == 11)
-        input = punctuate(bare, kCpfRuns, kCpfMarks, 4);
+        input = rtl::Punctuate(bare, rtl::kCpfPattern);
 }
 
 QvCnpjValidator::QvCnpjValidator(QObject *parent, bool alphanumeric) : QValidator(parent), m_alnum(alphanumeric) {}
@@ -113,7 +95,7 @@ void QvCnpjValidator::fixup(QString &input) const
         up = up.toUpper();
     QString bare;
     if (significant(up, m_alnum, bare) && bare.size() == 14)
-        input = punctuate(bare, kCnpjRuns, kCnpjMarks, 5);
+        input = rtl::Punctuate(bare, rtl::kCnpjPattern);
 }
 
 QvInscricaoEstadualValidator::QvInscricaoEstadualValidator(const QString &uf, QObject *parent)

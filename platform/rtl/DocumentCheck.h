@@ -4,9 +4,12 @@
 // command-line tool build on these.
 #include "qvglobal.h"
 
+#include <QString>
 #include <QStringView>
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace rtl {
@@ -45,6 +48,29 @@ DocCheck CheckPIS(QStringView digits) noexcept;
 /// CEI: 12 digits; the 11th may not be 1 to 5, the first two not both 0.
 DocCheck CheckCEI(std::string_view digits) noexcept;
 DocCheck CheckCEI(QStringView digits) noexcept;
+
+/// The punctuated form of each kind: a '9' stands for a character of the
+/// number, anything else is written as it stands.
+inline constexpr char kCpfPattern[] = "999.999.999-99";
+inline constexpr char kCnpjPattern[] = "99.999.999/9999-99";
+inline constexpr char kPisPattern[] = "999.99999.99-9";
+inline constexpr char kCeiPattern[] = "99.999.99999/99";
+
+/// Characters people type between the parts of a number: . - / and blank.
+constexpr bool IsDocSeparator(char16_t c) noexcept { return c == u'.' || c == u'-' || c == u'/' || c == u' '; }
+
+/// `bare` in the form of `pattern`: every mark of the pattern, and the
+/// characters of `bare` in its slots while they last (any more are left out).
+/// Writes to `out` (room for the pattern's length) and gives the count.
+template <typename C, typename O> int Punctuate(const C *bare, std::size_t n, const char *pattern, O *out) noexcept;
+QString Punctuate(QStringView bare, const char *pattern);
+/// Keeps of `text` the characters that stand in the slots of `Pattern` (one
+/// of the patterns above), by position: the marks' places are skipped
+/// whatever they hold. In place.
+template <const char *Pattern> void KeepSlots(QString &text);
+/// The pattern with blanks in its slots and none at its end: what an empty
+/// masked edit of the kind holds ("   .   .   -").
+QString BlankPattern(const char *pattern);
 
 enum class DocKind : std::uint8_t { None, CPF, CNPJ };
 
@@ -192,10 +218,6 @@ template <typename C> inline DocCheck cei(const C *s, std::size_t n) noexcept
     return r;
 }
 
-// Punctuation of the masked forms: position (0-based) -> character.
-inline constexpr char kCpfMask[] = "___.___.___-__";
-inline constexpr char kCnpjMask[] = "__.___.___/____-__";
-
 template <typename C> inline DocText parse(const C *s, std::size_t n, char out[14], bool alnum) noexcept
 {
     DocText r;
@@ -216,7 +238,7 @@ template <typename C> inline DocText parse(const C *s, std::size_t n, char out[1
             return false;
         int k = 0;
         for (std::size_t i = 0; i < len; ++i) {
-            if (mask && mask[i] != '_') {
+            if (mask && mask[i] != '9') {
                 if (unsigned(p[i]) != unsigned(static_cast<unsigned char>(mask[i])))
                     return false;
                 continue;
@@ -227,12 +249,31 @@ template <typename C> inline DocText parse(const C *s, std::size_t n, char out[1
         }
         return k == count;
     };
-    if (take(nullptr, 11, DocKind::CPF, 11) || take(kCpfMask, 14, DocKind::CPF, 11))
+    if (take(nullptr, 11, DocKind::CPF, 11) || take(kCpfPattern, sizeof kCpfPattern - 1, DocKind::CPF, 11))
         r = {DocKind::CPF, 11};
-    else if (take(nullptr, 14, DocKind::CNPJ, 14) || take(kCnpjMask, 18, DocKind::CNPJ, 14))
+    else if (take(nullptr, 14, DocKind::CNPJ, 14) || take(kCnpjPattern, sizeof kCnpjPattern - 1, DocKind::CNPJ, 14))
         r = {DocKind::CNPJ, 14};
     return r;
 }
+
+// Where the slots of a pattern are, worked out when compiling.
+template <const char *P> struct PatternSlots {
+    static constexpr std::size_t length = std::char_traits<char>::length(P);
+    static constexpr std::size_t count = [] {
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < length; ++i)
+            n += P[i] == '9';
+        return n;
+    }();
+    static constexpr std::array<std::uint8_t, count> at = [] {
+        std::array<std::uint8_t, count> a{};
+        std::size_t k = 0;
+        for (std::size_t i = 0; i < length; ++i)
+            if (P[i] == '9')
+                a[k++] = std::uint8_t(i);
+        return a;
+    }();
+};
 
 inline const char16_t *u16(QStringView v) noexcept { return reinterpret_cast<const char16_t *>(v.utf16()); }
 
@@ -248,6 +289,56 @@ inline DocCheck CheckPIS(std::string_view v) noexcept { return detail::pis(v.dat
 inline DocCheck CheckPIS(QStringView v) noexcept { return detail::pis(detail::u16(v), std::size_t(v.size())); }
 inline DocCheck CheckCEI(std::string_view v) noexcept { return detail::cei(v.data(), v.size()); }
 inline DocCheck CheckCEI(QStringView v) noexcept { return detail::cei(detail::u16(v), std::size_t(v.size())); }
+
+template <typename C, typename O> inline int Punctuate(const C *bare, std::size_t n, const char *pattern, O *out) noexcept
+{
+    int k = 0;
+    std::size_t from = 0;
+    for (const char *p = pattern; *p; ++p) {
+        if (*p != '9')
+            out[k++] = O(*p);
+        else if (from < n)
+            out[k++] = O(bare[from++]);
+    }
+    return k;
+}
+
+inline QString Punctuate(QStringView bare, const char *pattern)
+{
+    QString r(qsizetype(std::char_traits<char>::length(pattern)), Qt::Uninitialized);
+    r.truncate(Punctuate(detail::u16(bare), std::size_t(bare.size()), pattern, reinterpret_cast<char16_t *>(r.data())));
+    return r;
+}
+
+template <const char *Pattern> inline void KeepSlots(QString &text)
+{
+    using Slots = detail::PatternSlots<Pattern>;
+    // Slots never lie after their place in the text: the copy runs forward.
+    const qsizetype len = text.size();
+    char16_t *d = reinterpret_cast<char16_t *>(text.data());
+    if (len >= qsizetype(Slots::length)) {
+        for (std::size_t k = 0; k < Slots::count; ++k)
+            d[k] = d[Slots::at[k]];
+        text.truncate(qsizetype(Slots::count));
+        return;
+    }
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < len; ++i)
+        if (Pattern[i] == '9')
+            d[n++] = d[i];
+    text.truncate(n);
+}
+
+inline QString BlankPattern(const char *pattern)
+{
+    QString r = QString::fromLatin1(pattern);
+    for (QChar &c : r)
+        if (c == u'9')
+            c = u' ';
+    while (r.endsWith(u' '))
+        r.chop(1);
+    return r;
+}
 
 inline DocText ParseDocText(std::string_view v, char out[14], bool alnum) noexcept
 {

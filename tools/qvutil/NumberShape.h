@@ -2,6 +2,8 @@
 // The shape of one registry number on a line: its bare digits, or the digits
 // with the number's own punctuation, with blanks (codes <= 32) around and
 // nothing else.
+#include "DocumentCheck.h"
+
 #include <string_view>
 
 namespace qvutil {
@@ -14,10 +16,10 @@ struct NumberMask {
     int digits() const;
 };
 
-inline constexpr NumberMask kCpfMask{"CPF", "999.999.999-99"};
-inline constexpr NumberMask kCnpjMask{"CNPJ", "99.999.999/9999-99"};
-inline constexpr NumberMask kPisMask{"PIS", "999.99999.99-9"};
-inline constexpr NumberMask kCeiMask{"CEI", "99.999.99999/99"};
+inline constexpr NumberMask kCpfMask{"CPF", rtl::kCpfPattern};
+inline constexpr NumberMask kCnpjMask{"CNPJ", rtl::kCnpjPattern};
+inline constexpr NumberMask kPisMask{"PIS", rtl::kPisPattern};
+inline constexpr NumberMask kCeiMask{"CEI", rtl::kCeiPattern};
 
 /// When `line` holds exactly one number of `mask`'s kind, bare or punctuated
 /// as the mask, with only blanks around it: copies its digits to `out` (room

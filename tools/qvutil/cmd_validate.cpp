@@ -203,8 +203,6 @@ int runPunctuate(const QStringList &args)
     std::string_view piece;
     bool more = false, allShaped = true, inLongLine = false;
     long long lineNo = 0;
-    const char *const cpfMarks = "..-", *const cnpjMarks = "../-";
-    static const int cpfRuns[] = {3, 3, 3, 2}, cnpjRuns[] = {2, 3, 3, 4, 2};
     while (reader.next(piece, more)) {
         if (inLongLine) {
             inLongLine = more;
@@ -230,18 +228,8 @@ int runPunctuate(const QStringList &args)
             inLongLine = more;
         }
         if (n > 0) {
-            const bool cpf = n == 11;
-            const int *runs = cpf ? cpfRuns : cnpjRuns;
-            const char *marks = cpf ? cpfMarks : cnpjMarks;
-            const int count = cpf ? 4 : 5;
             char buf[24];
-            int len = 0, from = 0;
-            for (int r = 0; r < count; ++r) {
-                for (int i = 0; i < runs[r]; ++i)
-                    buf[len++] = digits[from++];
-                if (r < count - 1)
-                    buf[len++] = marks[r];
-            }
+            const int len = rtl::Punctuate(digits, size_t(n), n == 11 ? kCpfMask.pattern : kCnpjMask.pattern, buf);
             out << std::string_view(buf, size_t(len));
         }
         out << '\n';

@@ -17,6 +17,9 @@ private slots:
     void parseText_data();
     void parseText();
     void crossCheckStdnum();
+    void punctuation_data();
+    void punctuation();
+    void blankPattern();
 };
 
 void TestRtlDocumentCheck::check_data()
@@ -173,6 +176,80 @@ void TestRtlDocumentCheck::crossCheckStdnum()
     QVERIFY(theirs.size() >= lines.size());
     for (int i = 0; i < lines.size(); ++i)
         QVERIFY2((theirs[i] == "1") == ours[i], qPrintable(lines[i]));
+}
+
+namespace {
+// KeepSlots of the pattern given by its text.
+void keepSlots(QString &text, const QByteArray &pattern)
+{
+    if (pattern == rtl::kCpfPattern)
+        rtl::KeepSlots<rtl::kCpfPattern>(text);
+    else if (pattern == rtl::kCnpjPattern)
+        rtl::KeepSlots<rtl::kCnpjPattern>(text);
+    else if (pattern == rtl::kPisPattern)
+        rtl::KeepSlots<rtl::kPisPattern>(text);
+    else
+        rtl::KeepSlots<rtl::kCeiPattern>(text);
+}
+} // namespace
+
+void TestRtlDocumentCheck::punctuation_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("bare");
+    QTest::addColumn<QString>("punctuated");
+    const QString cpf = QString::fromLatin1(rtl::kCpfPattern), cnpj = QString::fromLatin1(rtl::kCnpjPattern);
+    QTest::newRow("CPF") << cpf << "12345678909" << "123.456.789-09";
+    QTest::newRow("CNPJ") << cnpj << "12345678000195" << "12.345.678/0001-95";
+    QTest::newRow("alphanumeric CNPJ") << cnpj << "12ABC34501DE35" << "12.ABC.345/01DE-35";
+    QTest::newRow("PIS") << QString::fromLatin1(rtl::kPisPattern) << "12056412547" << "120.56412.54-7";
+    QTest::newRow("CEI") << QString::fromLatin1(rtl::kCeiPattern) << "111111111192" << "11.111.11111/92";
+    // Too few characters leave slots empty, the marks stay; too many are left out.
+    QTest::newRow("short") << cpf << "1234" << "123.4.-";
+    QTest::newRow("empty") << cnpj << "" << "../-";
+    QTest::newRow("long") << cpf << "123456789091234" << "123.456.789-09";
+}
+
+// The one punctuation routine, its inverse, and the empty masked form.
+void TestRtlDocumentCheck::punctuation()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QString, bare);
+    QFETCH(QString, punctuated);
+    const QByteArray p = pattern.toLatin1();
+    QCOMPARE(rtl::Punctuate(bare, p.constData()), punctuated);
+    char buf[32];
+    const QByteArray bytes = bare.toLatin1();
+    const int n = rtl::Punctuate(bytes.constData(), size_t(bytes.size()), p.constData(), buf);
+    QCOMPARE(QString::fromLatin1(buf, n), punctuated);
+    if (bare.size() >= pattern.count(QLatin1Char('9'))) {
+        QString back = punctuated;
+        keepSlots(back, p);
+        QCOMPARE(back, bare.left(back.size()));
+        QCOMPARE(back.size(), pattern.count(QLatin1Char('9')));
+    }
+    // Whatever stands at the marks' places is skipped.
+    QString other = punctuated;
+    for (qsizetype i = 0; i < other.size() && i < pattern.size(); ++i)
+        if (pattern[i] != QLatin1Char('9'))
+            other[i] = QLatin1Char('x');
+    QString kept = other;
+    keepSlots(kept, p);
+    QString expected = punctuated;
+    keepSlots(expected, p);
+    QCOMPARE(kept, expected);
+    // A text shorter than the pattern keeps the slots it reaches.
+    if (punctuated.size() == pattern.size()) {
+        QString part = punctuated.left(5);
+        keepSlots(part, p);
+        QCOMPARE(part, QString(punctuated.left(5)).remove(QRegularExpression(QStringLiteral("[^0-9A-Z]"))));
+    }
+}
+
+void TestRtlDocumentCheck::blankPattern()
+{
+    QCOMPARE(rtl::BlankPattern(rtl::kCpfPattern), QStringLiteral("   .   .   -"));
+    QCOMPARE(rtl::BlankPattern(rtl::kCnpjPattern), QStringLiteral("  .   .   /    -"));
 }
 
 QTEST_GUILESS_MAIN(TestRtlDocumentCheck)
