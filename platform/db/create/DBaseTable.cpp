@@ -50,6 +50,8 @@
 #include "XBaseExpression_p.h"
 
 #include "CodePages.h"
+#include "DbfFile.h"
+#include "DbfLayout_p.h"
 
 #include <QHash>
 #include <QSet>
@@ -59,32 +61,12 @@ namespace db {
 namespace {
 
 // Offsets of the structures in the format note above.
-namespace DbfHeader {
-enum : int { Version = 0, Updated = 1, RecordCount = 4, HeaderLength = 8, RecordLength = 10, HasMdx = 28,
-             LanguageDriver = 29, Fields = 32 };
-}
-namespace FieldDescriptor {
-enum : int { Size = 32, Name = 0, Type = 11, Length = 16, Decimals = 17, MdxField = 31 };
-}
-namespace DbtHeader {
-enum : int { NextFree = 0, Version = 16 };
-}
-namespace MdxHeader {
-enum : int { Version = 0, Created = 1, TableName = 4, PagesPerBlock = 20, BlockSize = 22, Production = 24,
-             TagEntries = 25, EntryLength = 26, TagsInUse = 28, TagsPlusOne = 30, Marker = 31, Pages = 32,
-             FirstFree = 36, FreeBlocks = 40, Updated = 44, Flag529 = 529, TagTable = 544 };
-}
-namespace MdxTagEntry {
-enum : int { Size = 32, HeaderPage = 0, Name = 4, Flag15 = 15, Left = 16, Right = 17, Parent = 18, Flag19 = 19,
-             KeyType = 20 };
-}
-namespace MdxTagHeader {
-enum : int { RootPage = 0, PagesUsed = 4, KeyFormat = 8, KeyType = 9, Marker = 11, KeyLength = 12,
-             KeysPerBlock = 14, DateKeys = 16, ItemLength = 18, Serial = 20, Unique = 23, Expression = 24,
-             HasFilter = 245, KeyCount = 246, FirstLeaf = 248, LastLeaf = 252, Created = 257, SingleField = 480,
-             Filter = 762 };
-}
-
+namespace DbfHeader = xbase::layout::DbfHeader;
+namespace FieldDescriptor = xbase::layout::DbfDescriptor;
+namespace MemoHeader = xbase::layout::MemoHeader;
+namespace MdxHeader = xbase::layout::MdxHeader;
+namespace MdxTagEntry = xbase::layout::MdxTagEntry;
+namespace MdxTagHeader = xbase::layout::MdxTagHeader;
 
 using detail::ByteBuffer;
 using detail::XBaseExprType;
@@ -347,42 +329,19 @@ QByteArray BuildDbf(const QList<XBaseField> &fields, const QList<Tag> &tags, boo
         if (t.singleField >= 0 && t.filter.isEmpty())
             tagged.insert(t.singleField);
 
-    int recordLength = 1;
-    for (const XBaseField &f : fields)
-        recordLength += f.length;
-    const int headerLength = DbfHeader::Fields + FieldDescriptor::Size * int(fields.size()) + 1;
-
-    ByteBuffer b(headerLength);
-    uint8_t yy, mm, dd;
-    detail::TodayYmd(yy, mm, dd);
-    b.put8(DbfHeader::Version, hasMemo ? 0x83 : 0x03);
-    b.put8(DbfHeader::Updated, yy);
-    b.put8(DbfHeader::Updated + 1, mm);
-    b.put8(DbfHeader::Updated + 2, dd);
-    b.put32(DbfHeader::RecordCount, 0);
-    b.put16(DbfHeader::HeaderLength, uint16_t(headerLength));
-    b.put16(DbfHeader::RecordLength, uint16_t(recordLength));
-    b.put8(DbfHeader::HasMdx, tags.isEmpty() ? 0x00 : 0x01);
-    b.put8(DbfHeader::LanguageDriver, kLanguageDriver);
-    for (int i = 0; i < fields.size(); ++i) {
-        const XBaseField &f = fields.at(i);
-        const int at = DbfHeader::Fields + FieldDescriptor::Size * i;
-        b.putBytes(at + FieldDescriptor::Name, f.name.toLatin1());
-        b.put8(at + FieldDescriptor::Type, uint8_t(f.type));
-        b.put8(at + FieldDescriptor::Length, uint8_t(f.length));
-        b.put8(at + FieldDescriptor::Decimals, uint8_t(f.decimals));
-        b.put8(at + FieldDescriptor::MdxField, tagged.contains(i) ? 0x01 : 0x00);
-    }
-    b.put8(headerLength - 1, 0x0D);
-    b.append8(0x1A);
-    return b.data();
+    QByteArray h = xbase::DbfFile::BuildHeader(hasMemo ? 0x83 : 0x03, tags.isEmpty() ? 0x00 : 0x01, kLanguageDriver,
+                                               detail::DbfFieldsOf(fields), 0);
+    for (int i : std::as_const(tagged))
+        h[DbfHeader::Size + FieldDescriptor::Size * i + FieldDescriptor::MdxField] = char(0x01);
+    h.append(char(0x1A));
+    return h;
 }
 
 QByteArray BuildDbt()
 {
     ByteBuffer b(kPage);
-    b.put32(DbtHeader::NextFree, 1); // block 0 is this header
-    b.put8(DbtHeader::Version, 0x03);
+    b.put32(MemoHeader::NextFree, 1); // block 0 is this header
+    b.put8(MemoHeader::DbtVersion, 0x03);
     return b.data();
 }
 

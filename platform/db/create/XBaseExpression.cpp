@@ -1,26 +1,28 @@
 #include "XBaseExpression_p.h"
 
 #include "CodePages.h"
-#include "DbfFile.h"
 #include "Expression.h"
-
-#include <vector>
 
 namespace db::detail {
 
-XBaseExprType AnalyzeXBaseExpression(const QString &expr, const QList<XBaseField> &fields)
+std::vector<xbase::DbfField> DbfFieldsOf(const QList<XBaseField> &fields)
 {
-    std::vector<xbase::DbfField> plain;
-    plain.reserve(size_t(fields.size()));
+    std::vector<xbase::DbfField> out;
+    out.reserve(size_t(fields.size()));
     for (const XBaseField &f : fields) {
         xbase::DbfField d;
         d.Name = f.name;
         d.Type = f.type;
         d.Length = f.length;
         d.Decimals = f.decimals;
-        plain.push_back(d);
+        out.push_back(d);
     }
-    const auto shape = xbase::Expression::Analyze(expr, plain, rtl::CodePage::Get(850), xbase::ExprDialect::DBase,
+    return out;
+}
+
+XBaseExprType AnalyzeXBaseExpression(const QString &expr, const QList<XBaseField> &fields)
+{
+    const auto shape = xbase::Expression::Analyze(expr, DbfFieldsOf(fields), rtl::CodePage::Get(850), xbase::ExprDialect::DBase,
                                                   QStringLiteral("index expression"));
     XBaseExprType t;
     switch (shape.type) {

@@ -3,10 +3,12 @@
 // an index writer needs them: the engine's expression checker in its dBASE
 // dialect (no evaluation).
 #include "DbTypes.h"
+#include "DbfFile.h"
 #include "qvglobal.h"
 
 #include <QList>
 #include <QString>
+#include <vector>
 
 namespace db::detail {
 
@@ -22,6 +24,9 @@ struct XBaseExprType {
     int length = 0;   // width of the result: characters for 'C'
     bool singleField = false; // the whole expression is one field
 };
+
+/// The fields as DBF field descriptors.
+std::vector<xbase::DbfField> DbfFieldsOf(const QList<XBaseField> &fields);
 
 /// Parses `expr` and returns its result type. Raises EDatabaseError naming
 /// the expression for a syntax error, an unknown field or function (or one

@@ -2,6 +2,7 @@
 
 #include "CodePages.h"
 #include "DbError.h"
+#include "DbfLayout_p.h"
 
 #include <QDate>
 #include <QtEndian>
@@ -12,30 +13,8 @@ namespace db::xbase {
 
 namespace {
 
-// Table header (32 bytes, then the field descriptors and a 0x0D).
-namespace Hdr {
-constexpr int Version = 0;       // version byte
-constexpr int Updated = 1;       // year - 1900, month, day of the last update
-constexpr int RecordCount = 4;   // u32 LE
-constexpr int HeaderLength = 8;  // u16 LE: header and descriptors, up to the first record
-constexpr int RecordLength = 10; // u16 LE: with the deleted flag
-constexpr int Flags = 28;        // 0x01 structural index / production MDX, 0x02 memo (VFP)
-constexpr int CodePageMark = 29;
-constexpr int Size = 32;
-} // namespace Hdr
-
-// Field descriptor (32 bytes each, from offset 32).
-namespace Desc {
-constexpr int Name = 0;          // up to 11 bytes, zero-padded
-constexpr int Type = 11;
-constexpr int Offset = 12;       // u32 LE: offset in the record (Visual FoxPro)
-constexpr int Length = 16;
-constexpr int Decimals = 17;     // or the high byte of a long character field's length
-constexpr int Flags = 18;        // Visual FoxPro: 0x01 system, 0x02 nullable, 0x04 binary, 0x0C auto-increment
-constexpr int AutoIncNext = 19;  // u32 LE
-constexpr int AutoIncStep = 23;
-constexpr int Size = 32;
-} // namespace Desc
+namespace Hdr = layout::DbfHeader;
+namespace Desc = layout::DbfDescriptor;
 
 
 const struct {
@@ -508,8 +487,7 @@ QByteArray DbfFile::BuildHeader(uint8_t version, uint8_t flags, uint8_t codePage
                                 const std::vector<DbfField> &fields, uint32_t recordCount)
 {
     const bool vfp = version == 0x30 || version == 0x31 || version == 0x32;
-    // Visual FoxPro keeps 263 bytes for the database container's path.
-    const int headerLength = Hdr::Size + Desc::Size * int(fields.size()) + 1 + (vfp ? 263 : 0);
+    const int headerLength = Hdr::Size + Desc::Size * int(fields.size()) + 1 + (vfp ? Hdr::VfpBacklink : 0);
     int recordLength = 1;
     for (const DbfField &f : fields)
         recordLength += f.Length;

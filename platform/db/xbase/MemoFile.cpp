@@ -1,6 +1,7 @@
 #include "MemoFile.h"
 
 #include "DbError.h"
+#include "DbfLayout_p.h"
 
 #include <QFile>
 #include <QtEndian>
@@ -10,20 +11,23 @@
 
 namespace db::xbase {
 
+namespace Hdr = layout::MemoHeader;
+namespace Blk = layout::MemoBlock;
+
 MemoFile::MemoFile(const QString &path, Format format, bool readOnly) : m_path(path), m_format(format)
 {
     m_file = SharedFile::Open(path, readOnly);
     uint8_t h[32] = {};
-    if (m_file->ReadSome(0, h, 32) < 32)
+    if (m_file->ReadSome(0, h, sizeof h) < int64_t(sizeof h))
         throw EDatabaseError(QStringLiteral("%1 is not a valid memo file: the header is incomplete").arg(path));
     if (format == Fpt) {
-        m_blockSize = int(uint16_t(h[6] << 8 | h[7]));
+        m_blockSize = int(qFromBigEndian<quint16>(h + Hdr::FptBlockSize));
         if (m_blockSize == 0)
             m_blockSize = 1; // FoxPro allows single-byte blocks written as 0
     } else {
-        const int declared = int(uint16_t(h[20] | h[21] << 8));
+        const int declared = int(qFromLittleEndian<quint16>(h + Hdr::DbtBlockSize));
         // dBASE IV files carry a block size; dBASE III always uses 512.
-        m_dbase4 = h[16] != 0x03 && declared >= 64 && declared % 64 == 0;
+        m_dbase4 = h[Hdr::DbtVersion] != 0x03 && declared >= 64 && declared % 64 == 0;
         m_blockSize = m_dbase4 ? declared : 512;
     }
     if (m_blockSize < 1 || m_blockSize > 0xFFFF)
@@ -41,7 +45,7 @@ QByteArray MemoFile::Read(uint32_t block, int *type) const
     if (block == 0)
         return QByteArray();
     const int64_t offset = int64_t(block) * m_blockSize;
-    if (offset < 512)
+    if (offset < Hdr::Size)
         throw EDatabaseError(QStringLiteral("%1 is damaged: memo block %2 lies in the header").arg(m_path).arg(block));
     // One read brings the block header and, for most memos, the whole text;
     // a longer one is finished with a second read once its length is checked.
@@ -124,30 +128,29 @@ uint32_t MemoFile::Write(const QByteArray &data, int type)
     } unlock{m_file.get()};
 
     uint8_t h[4];
-    m_file->ReadExact(0, h, 4, "the memo header");
+    m_file->ReadExact(Hdr::NextFree, h, 4, "the memo header");
     uint32_t next = m_format == Fpt ? qFromBigEndian<quint32>(h) : qFromLittleEndian<quint32>(h);
     const int64_t size = m_file->Size();
     // A next-free pointer inside the header or behind a shorter file is
     // corrected to the first block past the data.
-    const int64_t headerBlocks = (512 + m_blockSize - 1) / m_blockSize;
+    const int64_t headerBlocks = (Hdr::Size + m_blockSize - 1) / m_blockSize;
     const int64_t endBlock = (size + m_blockSize - 1) / m_blockSize;
     if (int64_t(next) < headerBlocks || int64_t(next) < endBlock)
         next = uint32_t(std::max(headerBlocks, endBlock));
 
     QByteArray block;
     if (m_format == Fpt) {
-        block.resize(8);
-        qToBigEndian<quint32>(uint32_t(type), reinterpret_cast<uint8_t *>(block.data()));
-        qToBigEndian<quint32>(uint32_t(data.size()), reinterpret_cast<uint8_t *>(block.data()) + 4);
+        block.resize(Blk::Size);
+        auto *p = reinterpret_cast<uint8_t *>(block.data());
+        qToBigEndian<quint32>(uint32_t(type), p + Blk::FptType);
+        qToBigEndian<quint32>(uint32_t(data.size()), p + Blk::FptLength);
         block.append(data);
     } else if (m_dbase4) {
-        block.resize(8);
+        block.resize(Blk::Size);
         auto *p = reinterpret_cast<uint8_t *>(block.data());
-        p[0] = 0xFF;
-        p[1] = 0xFF;
-        p[2] = 0x08;
-        p[3] = 0x00;
-        qToLittleEndian<quint32>(uint32_t(data.size() + 8), p + 4);
+        static const uint8_t marker[] = {0xFF, 0xFF, 0x08, 0x00};
+        std::memcpy(p + Blk::DbtMarker, marker, sizeof marker);
+        qToLittleEndian<quint32>(uint32_t(data.size() + Blk::Size), p + Blk::DbtLength);
         block.append(data);
     } else {
         block = data;
@@ -165,25 +168,24 @@ uint32_t MemoFile::Write(const QByteArray &data, int type)
         qToBigEndian<quint32>(newNext, nh);
     else
         qToLittleEndian<quint32>(newNext, nh);
-    m_file->WriteAt(0, nh, 4);
+    m_file->WriteAt(Hdr::NextFree, nh, 4);
     return next;
 }
 
 void MemoFile::Create(const QString &path, Format format, int blockSize)
 {
-    QByteArray header(512, '\0');
+    QByteArray header(Hdr::Size, '\0');
     auto *p = reinterpret_cast<uint8_t *>(header.data());
     if (format == Fpt) {
         if (blockSize < 1 || blockSize > 0xFFFF)
             throw EDatabaseError(QStringLiteral("Invalid memo block size %1").arg(blockSize));
-        const uint32_t first = uint32_t((512 + blockSize - 1) / blockSize);
-        qToBigEndian<quint32>(first, p);
-        p[6] = uint8_t(blockSize >> 8);
-        p[7] = uint8_t(blockSize);
+        const uint32_t first = uint32_t((Hdr::Size + blockSize - 1) / blockSize);
+        qToBigEndian<quint32>(first, p + Hdr::NextFree);
+        qToBigEndian<quint16>(uint16_t(blockSize), p + Hdr::FptBlockSize);
         header.resize(qsizetype(first) * blockSize);
     } else {
-        qToLittleEndian<quint32>(1, p);
-        p[16] = 0x03;
+        qToLittleEndian<quint32>(1, p + Hdr::NextFree);
+        p[Hdr::DbtVersion] = 0x03;
     }
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(header) != header.size())
