@@ -9,6 +9,7 @@
 
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 using namespace db;
@@ -269,7 +270,8 @@ private slots:
         first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         first.start(QStringLiteral(XBASE_WORKER), {QStringLiteral("slowrecover"), dbf});
         QVERIFY(first.waitForReadyRead(30000));
-        QCOMPARE(first.readLine().trimmed(), QByteArray("undoing"));
+        QCOMPARE(first.readLine().trimmed(), QByteArray("opening"));
+        QThread::msleep(100);
         QString got;
         if (readOnly) {
             got = stateOf(dbf);
@@ -280,6 +282,38 @@ private slots:
         QVERIFY2(got == e.before, qPrintable(firstDifference(got, e.before)));
         QVERIFY(first.waitForFinished(30000));
         QCOMPARE(first.exitCode(), 0);
+    }
+
+    // The same while the first has claimed the journal and not yet the
+    // header lock (another process holds it): the journal's flock must not
+    // make it look like a live writer's to the second.
+    void secondOpenerWaitsForClaim_data() { secondOpenerWaits_data(); }
+
+    void secondOpenerWaitsForClaim()
+    {
+        QFETCH(bool, readOnly);
+        QTemporaryDir dir;
+        const Expected e = expectedFor(dir.path(), QStringLiteral("edit"));
+        const QString dbf = freshCopy(dir.path() + QStringLiteral("/t"));
+        QVERIFY(killAt(dbf, QStringLiteral("edit"), 3));
+        TableLockFile lockFile(dbf, true);
+        QVERIFY(lockFile.LockRecovery(true, 0));
+        std::vector<TableJournal::Orphan> claimed = TableJournal::ClaimOrphans(dbf);
+        QCOMPARE(claimed.size(), size_t(1));
+        QProcess second;
+        second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QStringList args{QStringLiteral("state"), dbf};
+        if (!readOnly)
+            args << QStringLiteral("writer");
+        second.start(QStringLiteral(XBASE_WORKER), args);
+        QVERIFY(second.waitForStarted());
+        QThread::msleep(500);
+        TableJournal::Release(claimed[0], false);
+        lockFile.UnlockRecovery();
+        QVERIFY(second.waitForFinished(30000));
+        QCOMPARE(second.exitCode(), 0);
+        const QString got = QString::fromLatin1(second.readAllStandardOutput());
+        QVERIFY2(got == e.before, qPrintable(firstDifference(got, e.before)));
     }
 };
 

@@ -16,7 +16,10 @@
 //       "E <recno>" or "A <id>" after it, flushed to the disk; with a write
 //       number it kills itself (SIGKILL) before that write of the engine
 //   xbase_worker slowrecover <dbf>  opens the table for writing, pausing
-//       1.5 s before the first write (of the undo), after printing "undoing"
+//       0.8 s before the first write (of the undo), after printing "undoing";
+//       prints "opening" first
+//   xbase_worker state <dbf> [writer]  prints the table as an opener sees it
+//       (jtest::stateOf), after opening it for writing first with "writer"
 //   xbase_worker verify <dbf> <pristine dbf> <log>  exit 0 when the table
 //       holds exactly the changes the log completed (or those and the one
 //       begun, which is then marked done), and its tags agree with it
@@ -31,6 +34,7 @@
 #include <QDir>
 #include <QFile>
 #include <QThread>
+#include <memory>
 #include <cstdio>
 #include <csignal>
 #include <fcntl.h>
@@ -278,8 +282,10 @@ int slowRecover(const QString &dbf)
         paused = true;
         std::printf("undoing\n");
         std::fflush(stdout);
-        QThread::msleep(1500);
+        QThread::msleep(800);
     });
+    std::printf("opening\n");
+    std::fflush(stdout);
     xbase::XbaseTable t(dbf, xbase::XbaseTable::Options{false, false});
     return paused ? 0 : 3;
 }
@@ -308,6 +314,18 @@ int main(int argc, char **argv)
     }
     if (mode == QLatin1String("slowrecover"))
         return slowRecover(args[2]);
+    if (mode == QLatin1String("state")) {
+        try {
+            std::unique_ptr<xbase::XbaseTable> writer;
+            if (args.value(3) == QLatin1String("writer"))
+                writer = std::make_unique<xbase::XbaseTable>(args[2], xbase::XbaseTable::Options{false, false});
+            std::printf("%s", jtest::stateOf(args[2]).toLatin1().constData());
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "xbase_worker: %s\n", e.what());
+            return 1;
+        }
+        return 0;
+    }
     if (mode == QLatin1String("verify"))
         return verify(args[2], args.value(3), args.value(4));
     if (mode == QLatin1String("killat")) {
