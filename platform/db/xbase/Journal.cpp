@@ -268,6 +268,11 @@ void TableLockFile::Unregister(int slot, bool clean)
     m_file->Unlock(kLifeBase + slot, 1);
 }
 
+bool TableLockFile::SlotLive(int slot) const
+{
+    return slot >= 0 && slot < Slots && (m_file->HoldsLock(kLifeBase + slot, 1) || !gone(slot));
+}
+
 bool TableLockFile::WriterGone(int mine) const
 {
     lockRegistry(false);
@@ -318,6 +323,17 @@ TableJournal::~TableJournal()
 QString TableJournal::PathOf(const QString &tablePath, int slot)
 {
     return QFileInfo(tablePath).absoluteFilePath() + QStringLiteral(".%1").arg(slot) + QLatin1String(kSuffix);
+}
+
+int TableJournal::SlotOf(const QString &tablePath, const QString &journalPath)
+{
+    const QString prefix = QFileInfo(tablePath).fileName() + QLatin1Char('.');
+    const QString name = QFileInfo(journalPath).fileName();
+    if (!name.startsWith(prefix) || !name.endsWith(QLatin1String(kSuffix)))
+        return -1;
+    bool ok = false;
+    const int slot = name.mid(prefix.size(), name.size() - prefix.size() - 4).toInt(&ok);
+    return ok && slot >= 0 && slot < TableLockFile::Slots ? slot : -1;
 }
 
 namespace {

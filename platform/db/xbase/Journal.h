@@ -66,6 +66,8 @@ public:
     /// Gives a slot up: with `clean` (its journal is gone) it is freed, else
     /// it is left registered, to be found gone and recovered.
     void Unregister(int slot, bool clean);
+    /// True while the writer of `slot` lives (this handle or another).
+    bool SlotLive(int slot) const;
     /// True when a registered writer other than slot `mine` is gone.
     bool WriterGone(int mine) const;
     /// Frees the slots of gone writers whose journal `journalLeft` says is gone.
@@ -96,6 +98,8 @@ public:
     ~TableJournal();
 
     static QString PathOf(const QString &tablePath, int slot);
+    /// The slot a journal's name gives, or -1 (a name of older versions).
+    static int SlotOf(const QString &tablePath, const QString &journalPath);
 
     /// Writes the entry (creating the file on first use); the change may
     /// then touch the table. With `sync` the entry is flushed to the disk.

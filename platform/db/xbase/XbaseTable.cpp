@@ -485,6 +485,18 @@ bool XbaseTable::recover(bool atOpen)
         lock.dbf = m_dbf.get();
     }
     std::vector<TableJournal::Orphan> orphans = TableJournal::ClaimOrphans(m_path);
+    // The slot's life lock is what tells a live writer on every file system
+    // (some keep flock to one machine): such a journal is not claimed.
+    if (f) {
+        for (auto it = orphans.begin(); it != orphans.end();) {
+            if (f->SlotLive(TableJournal::SlotOf(m_path, it->path))) {
+                TableJournal::Release(*it, false);
+                it = orphans.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
     struct Claims {
         std::vector<TableJournal::Orphan> &list;
         ~Claims()
