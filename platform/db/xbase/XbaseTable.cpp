@@ -309,7 +309,14 @@ bool XbaseTable::lockUndone(const std::function<bool()> &lock, const std::functi
     for (int pass = 0;; ++pass) {
         if (!lock())
             return false;
-        if (m_options.readOnly || !writerGone())
+        bool gone = false;
+        try {
+            gone = !m_options.readOnly && writerGone();
+        } catch (...) {
+            unlock();
+            throw;
+        }
+        if (!gone)
             return true;
         unlock();
         if (pass > 0 || !recover(false))
