@@ -245,7 +245,8 @@ int hot(const QString &dir, int worker, const QString &logPath, int killAt)
     TTable t;
     t.SetDatabaseName(dir);
     t.SetTableName(QStringLiteral("HOT.DBF"));
-    t.SetIndexName(QStringLiteral("NOME"));
+    // Records are found by number: a read without the lock may meet another
+    // writer's record before its new key is in the tag.
     t.Open();
     killAtWrite(killAt);
     const QString stop = QDir(dir).filePath(QStringLiteral("stop"));
