@@ -17,7 +17,10 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <csignal>
 #include <memory>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace db;
 using namespace db::xbase;
@@ -240,7 +243,7 @@ BENCHMARK(BM_Edit)->ArgName("fsync")->Arg(0)->Arg(1)->Unit(benchmark::kMicroseco
 void BM_JournalEntry(benchmark::State &state)
 {
     QTemporaryDir dir;
-    TableJournal journal(QDir(dir.path()).filePath(QStringLiteral("BENCH.DBF")));
+    TableJournal journal(QDir(dir.path()).filePath(QStringLiteral("BENCH.DBF")), 0);
     JournalEntry e;
     e.kind = JournalEntry::Edit;
     e.recno = 1;
@@ -254,6 +257,60 @@ void BM_JournalEntry(benchmark::State &state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_JournalEntry)->ArgName("fsync")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// A record lock taken and let go: the FoxPro lock alone (check 0), or as
+// XbaseTable takes it (check 1), looking for a gone writer's change to undo
+// first; `writers` other processes are registered writers of the table, so
+// the check tests each one's life lock.
+void BM_RecordLock(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    auto t = openCopy(dir);
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("BENCH.DBF"));
+    std::vector<pid_t> others;
+    for (int i = 0; i < state.range(1); ++i) {
+        int ready[2];
+        if (::pipe(ready) != 0)
+            break;
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            TableLockFile lockFile(path, true);
+            lockFile.Register();
+            (void)!::write(ready[1], "x", 1);
+            for (;;)
+                ::pause();
+        }
+        char c;
+        (void)!::read(ready[0], &c, 1);
+        ::close(ready[0]);
+        ::close(ready[1]);
+        others.push_back(pid);
+    }
+    XbaseTable table(path, XbaseTable::Options{false, false});
+    // This handle registered too, as a writer is after its first change.
+    std::vector<uint8_t> rec(size_t(table.Dbf().RecordLength()));
+    table.Dbf().ReadRecord(1, rec.data());
+    table.LockRecord(1, 1000);
+    table.Update(1, rec.data(), rec.data());
+    table.UnlockRecord(1);
+    const bool check = state.range(0) != 0;
+    uint32_t r = 0;
+    for (auto _ : state) {
+        r = r % 1000 + 1;
+        const bool ok = check ? table.LockRecord(r, 1000) : table.Dbf().LockRecord(r, 1000);
+        if (!ok) {
+            state.SkipWithError("lock not had");
+            break;
+        }
+        table.UnlockRecord(r);
+    }
+    for (pid_t pid : others) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RecordLock)->ArgNames({"check", "writers"})->Args({0, 0})->Args({1, 0})->Args({1, 1})->Args({1, 4})->Unit(benchmark::kMicrosecond);
 
 // Runs an outside reader that prints the seconds its own work took.
 void outside(benchmark::State &state, const QString &program, const QStringList &args)

@@ -1044,6 +1044,8 @@ void TTable::DeleteTable()
         if (!c.isEmpty())
             QFile::remove(c);
     }
+    // The xBase engine's lock file of the table's writers.
+    QFile::remove(xbase::TableLockFile::PathOf(path));
     if (isParadoxName(path)) {
         // Secondary index files: BASE.Xnn / BASE.Ynn.
         const QRegularExpression re(QStringLiteral("^%1\\.[XY][0-9A-F]{2}$").arg(QRegularExpression::escape(base)),

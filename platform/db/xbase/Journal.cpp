@@ -4,13 +4,12 @@
 #include "Exceptions.h"
 #include "SharedFile.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
-#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -81,6 +80,7 @@ void writeAll(int fd, const QString &path, int64_t offset, const char *p, int64_
 
 void syncFd(int fd, const QString &path)
 {
+    CallSyncHook(path);
     if (::fdatasync(fd) != 0)
         throw EDatabaseError(QStringLiteral("Cannot flush %1 to the disk: %2").arg(path, errnoText()));
 }
@@ -165,29 +165,224 @@ bool JournalEntry::Decode(const QByteArray &bytes)
     return true;
 }
 
-TableJournal::TableJournal(const QString &tablePath) : m_tablePath(tablePath) {}
+// ---------------------------------------------------------------------------
+// Lock file
+
+namespace {
+constexpr int64_t kRegistryLock = 0x40000000;
+constexpr int64_t kRecoveryLock = 0x40000001;
+constexpr int64_t kLifeBase = 0x40000100;
+} // namespace
+
+QString TableLockFile::PathOf(const QString &tablePath)
+{
+    return QFileInfo(tablePath).absoluteFilePath() + QStringLiteral(".qvl");
+}
+
+TableLockFile::TableLockFile(const QString &tablePath, bool create)
+{
+    const QString path = PathOf(tablePath);
+    const QByteArray name = QFile::encodeName(path);
+    if (create) {
+        // A new file reads as zeros: no slot registered.
+        const int fd = ::open(name.constData(), O_CREAT | O_RDWR | O_CLOEXEC, 0666);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    struct stat st = {};
+    if (::stat(name.constData(), &st) != 0)
+        return;
+    try {
+        m_file = SharedFile::Open(path, false);
+    } catch (const rtl::Exception &) {
+        try {
+            m_file = SharedFile::Open(path, true);
+        } catch (const rtl::Exception &) {
+        }
+    }
+}
+
+TableLockFile::~TableLockFile() = default;
+
+bool TableLockFile::LockRecovery(bool exclusive, int timeoutMs)
+{
+    return m_file->Lock(kRecoveryLock, 1, exclusive ? LockKind::Exclusive : LockKind::Shared, timeoutMs);
+}
+
+void TableLockFile::UnlockRecovery() { m_file->Unlock(kRecoveryLock, 1); }
+
+void TableLockFile::lockRegistry(bool exclusive) const
+{
+    if (!m_file->Lock(kRegistryLock, 1, exclusive ? LockKind::Exclusive : LockKind::Shared, LockSettings().Header))
+        throw EDatabaseError(QStringLiteral("%1 is locked by another user").arg(m_file->Path()));
+}
+
+void TableLockFile::unlockRegistry() const { m_file->Unlock(kRegistryLock, 1); }
+
+bool TableLockFile::gone(int slot) const { return !m_file->LockedByOthers(kLifeBase + slot, 1); }
+
+int TableLockFile::Register()
+{
+    if (!m_file || !m_file->Writable())
+        throw EDatabaseError(QStringLiteral("Cannot create or write %1").arg(PathOf(m_file ? m_file->Path() : QString())));
+    lockRegistry(true);
+    struct Unlock {
+        const TableLockFile *f;
+        ~Unlock() { f->unlockRegistry(); }
+    } unlock{this};
+    uint8_t used[Slots] = {};
+    m_file->ReadSome(0, used, Slots);
+    for (int i = 0; i < Slots; ++i) {
+        // A registered slot is a live writer's or a gone one's, left to recovery.
+        if (used[i] || !m_file->Lock(kLifeBase + i, 1, LockKind::Exclusive, 0))
+            continue;
+        try {
+            const uint8_t one = 1;
+            m_file->WriteAt(i, &one, 1, false);
+        } catch (...) {
+            m_file->Unlock(kLifeBase + i, 1);
+            throw;
+        }
+        return i;
+    }
+    throw EDatabaseError(QStringLiteral("Table %1 has %2 writers already").arg(m_file->Path()).arg(Slots));
+}
+
+void TableLockFile::Unregister(int slot, bool clean)
+{
+    if (slot < 0)
+        return;
+    if (clean) {
+        try {
+            lockRegistry(true);
+            const uint8_t zero = 0;
+            try {
+                m_file->WriteAt(slot, &zero, 1, false);
+            } catch (...) {
+            }
+            unlockRegistry();
+        } catch (...) {
+            // Still registered: found gone and freed by the next recovery.
+        }
+    }
+    m_file->Unlock(kLifeBase + slot, 1);
+}
+
+bool TableLockFile::SlotLive(int slot) const
+{
+    return slot >= 0 && slot < Slots && (m_file->HoldsLock(kLifeBase + slot, 1) || !gone(slot));
+}
+
+bool TableLockFile::WriterGone(int mine) const
+{
+    lockRegistry(false);
+    struct Unlock {
+        const TableLockFile *f;
+        ~Unlock() { f->unlockRegistry(); }
+    } unlock{this};
+    uint8_t used[Slots] = {};
+    const int64_t n = m_file->ReadSome(0, used, Slots);
+    for (int i = 0; i < n; ++i)
+        if (used[i] && i != mine && gone(i))
+            return true;
+    return false;
+}
+
+void TableLockFile::FreeGoneSlots(const std::function<bool(int)> &journalLeft)
+{
+    if (!m_file->Writable())
+        return;
+    lockRegistry(true);
+    struct Unlock {
+        const TableLockFile *f;
+        ~Unlock() { f->unlockRegistry(); }
+    } unlock{this};
+    uint8_t used[Slots] = {};
+    const int64_t n = m_file->ReadSome(0, used, Slots);
+    for (int i = 0; i < n; ++i) {
+        if (!used[i] || m_file->HoldsLock(kLifeBase + i, 1) || !gone(i) || journalLeft(i))
+            continue;
+        const uint8_t zero = 0;
+        m_file->WriteAt(i, &zero, 1, false);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Journal
+
+TableJournal::TableJournal(const QString &tablePath, int slot) : m_tablePath(tablePath), m_slot(slot) {}
 
 TableJournal::~TableJournal()
 {
-    if (m_fd < 0)
-        return;
-    // Removed before the flock goes with the descriptor: another opener
-    // must not find it unlocked and still there.
-    if (!m_pending)
-        ::unlink(QFile::encodeName(m_path).constData());
-    ::close(m_fd);
+    try {
+        Close(false);
+    } catch (...) {
+    }
 }
 
-void TableJournal::open()
+QString TableJournal::PathOf(const QString &tablePath, int slot)
 {
-    static std::atomic<int> sequence{0};
-    const QFileInfo fi(m_tablePath);
-    const QString base = fi.absoluteFilePath() + QStringLiteral(".%1-%2").arg(QCoreApplication::applicationPid()).arg(++sequence);
+    return QFileInfo(tablePath).absoluteFilePath() + QStringLiteral(".%1").arg(slot) + QLatin1String(kSuffix);
+}
+
+int TableJournal::SlotOf(const QString &tablePath, const QString &journalPath)
+{
+    const QString prefix = QFileInfo(tablePath).fileName() + QLatin1Char('.');
+    const QString name = QFileInfo(journalPath).fileName();
+    if (!name.startsWith(prefix) || !name.endsWith(QLatin1String(kSuffix)))
+        return -1;
+    bool ok = false;
+    const int slot = name.mid(prefix.size(), name.size() - prefix.size() - 4).toInt(&ok);
+    return ok && slot >= 0 && slot < TableLockFile::Slots ? slot : -1;
+}
+
+namespace {
+
+// The file at `path` is the one open as `fd`.
+bool sameFile(int fd, const QString &path)
+{
+    struct stat a = {}, b = {};
+    return ::fstat(fd, &a) == 0 && ::stat(QFile::encodeName(path).constData(), &b) == 0 && a.st_dev == b.st_dev
+        && a.st_ino == b.st_ino;
+}
+
+// Renames `from` to `to` unless `to` exists; errno EEXIST when it does.
+int renameNoReplace(const QByteArray &from, const QByteArray &to)
+{
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return -1;
+#endif
+    // File systems without it: a hard link fails on an existing name.
+    if (::link(from.constData(), to.constData()) == 0) {
+        ::unlink(from.constData());
+        return 0;
+    }
+    if (errno == EEXIST)
+        return -1;
+    struct stat st = {};
+    if (::stat(to.constData(), &st) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    return ::rename(from.constData(), to.constData());
+}
+
+} // namespace
+
+void TableJournal::open(bool sync)
+{
+    const QString final = PathOf(m_tablePath, m_slot);
     // Created under a temporary name and renamed once flocked, so no opener
-    // ever sees it unlocked while this writer lives.
-    const QString temp = base + QStringLiteral(".tmp");
+    // ever sees it unlocked while this writer lives. The slot is this
+    // handle's alone: a temporary file there is a gone writer's.
+    const QString temp = final + QStringLiteral(".tmp");
     const QByteArray tempName = QFile::encodeName(temp);
-    const int fd = ::open(tempName.constData(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0644);
+    int fd = ::open(tempName.constData(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0644);
+    if (fd < 0 && errno == EEXIST && ::unlink(tempName.constData()) == 0)
+        fd = ::open(tempName.constData(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0644);
     if (fd < 0)
         throw EDatabaseError(QStringLiteral("Cannot create the journal of %1: %2").arg(m_tablePath, errnoText()));
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -196,21 +391,39 @@ void TableJournal::open()
         ::unlink(tempName.constData());
         throw EDatabaseError(QStringLiteral("Cannot lock the journal of %1: %2").arg(m_tablePath, why));
     }
-    const QString final = base + QLatin1String(kSuffix);
-    if (::rename(tempName.constData(), QFile::encodeName(final).constData()) != 0) {
-        const QString why = errnoText();
+    if (renameNoReplace(tempName, QFile::encodeName(final)) != 0) {
+        const QString why = errno == EEXIST ? QStringLiteral("%1 exists").arg(final) : errnoText();
         ::close(fd);
         ::unlink(tempName.constData());
         throw EDatabaseError(QStringLiteral("Cannot create the journal of %1: %2").arg(m_tablePath, why));
     }
     m_fd = fd;
     m_path = final;
+    if (sync)
+        SyncFolder(QFileInfo(final).absolutePath());
+}
+
+bool TableJournal::Close(bool sync)
+{
+    if (m_fd < 0)
+        return true;
+    bool removed = false;
+    // Removed before the flock goes with the descriptor: another opener
+    // must not find it unlocked and still there. Only the file this handle
+    // created is removed.
+    if (!m_pending && sameFile(m_fd, m_path))
+        removed = ::unlink(QFile::encodeName(m_path).constData()) == 0;
+    ::close(m_fd);
+    m_fd = -1;
+    if (removed && sync)
+        SyncFolder(QFileInfo(m_path).absolutePath());
+    return removed;
 }
 
 void TableJournal::Begin(const JournalEntry &entry, bool sync)
 {
     if (m_fd < 0)
-        open();
+        open(sync);
     const QByteArray payload = entry.Encode();
     QByteArray out(kHead, '\0');
     std::memcpy(out.data(), kMagic, 4);
@@ -231,8 +444,20 @@ void TableJournal::Commit(bool sync)
     static const char zero[4] = {0, 0, 0, 0};
     writeAll(m_fd, m_path, 0, zero, 4);
     m_pending = false;
-    if (sync)
+    if (!sync)
+        return;
+    try {
         syncFd(m_fd, m_path);
+    } catch (...) {
+        // Not known to be on the disk: pending again, so that the caller
+        // undoes the change rather than report a failure that stays.
+        m_pending = true;
+        try {
+            writeAll(m_fd, m_path, 0, kMagic, 4);
+        } catch (...) {
+        }
+        throw;
+    }
 }
 
 QStringList TableJournal::Files(const QString &tablePath)
@@ -290,14 +515,15 @@ bool TableJournal::HasOrphans(const QString &tablePath)
     return false;
 }
 
-void TableJournal::Release(Orphan &orphan, bool remove)
+void TableJournal::Release(Orphan &orphan, bool remove, bool sync)
 {
     if (orphan.fd < 0)
         return;
-    if (remove)
-        ::unlink(QFile::encodeName(orphan.path).constData());
+    const bool removed = remove && sameFile(orphan.fd, orphan.path) && ::unlink(QFile::encodeName(orphan.path).constData()) == 0;
     ::close(orphan.fd);
     orphan.fd = -1;
+    if (removed && sync)
+        SyncFolder(QFileInfo(orphan.path).absolutePath());
 }
 
 } // namespace db::xbase

@@ -198,11 +198,12 @@ void SharedFile::ReadExact(int64_t offset, void *buf, int64_t len, const char *w
                                  .arg(offset));
 }
 
-void SharedFile::WriteAt(int64_t offset, const void *buf, int64_t len)
+void SharedFile::WriteAt(int64_t offset, const void *buf, int64_t len, bool hooked)
 {
     if (!Writable())
         throw EDatabaseError(QStringLiteral("%1 is open read-only").arg(m_path));
-    CallWriteHook(m_path, offset, buf, len);
+    if (hooked)
+        CallWriteHook(m_path, offset, buf, len);
     const char *p = static_cast<const char *>(buf);
     int64_t done = 0;
     while (done < len) {
@@ -235,6 +236,7 @@ void SharedFile::Truncate(int64_t size)
 
 void SharedFile::Sync()
 {
+    CallSyncHook(m_path);
     if (::fdatasync(d->fd) != 0)
         throw EDatabaseError(QStringLiteral("Cannot flush %1 to the disk: %2").arg(m_path, errnoText(errno)));
 }
@@ -311,6 +313,26 @@ bool SharedFile::HoldsLock(int64_t offset, int64_t len) const
     return false;
 }
 
+bool SharedFile::LockedByOthers(int64_t offset, int64_t len) const
+{
+    QMutexLocker lock(&d->mutex);
+    for (const HeldLock &h : d->locks)
+        if (h.owner != this && h.overlaps(offset, len))
+            return true;
+    // Locks of this process never conflict with a test of its own.
+    struct flock fl = {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = offset;
+    fl.l_len = len;
+    for (;;) {
+        if (::fcntl(d->fd, F_GETLK, &fl) == 0)
+            return fl.l_type != F_UNLCK;
+        if (errno != EINTR)
+            throw EDatabaseError(QStringLiteral("Cannot test the locks of %1: %2").arg(m_path, errnoText(errno)));
+    }
+}
+
 QString FindFileNoCase(const QString &dir, const QString &name)
 {
     const QString direct = QDir(dir).filePath(name);
@@ -337,6 +359,36 @@ void CallWriteHook(const QString &path, int64_t offset, const void *data, int64_
 {
     if (const WriteHook &hook = writeHook())
         hook(path, offset, data, len);
+}
+
+namespace {
+SyncHook &syncHook()
+{
+    static SyncHook hook;
+    return hook;
+}
+} // namespace
+
+void SetSyncHook(SyncHook hook) { syncHook() = std::move(hook); }
+
+void CallSyncHook(const QString &path)
+{
+    if (const SyncHook &hook = syncHook())
+        hook(path);
+}
+
+void SyncFolder(const QString &dir)
+{
+    CallSyncHook(dir);
+    const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        throw EDatabaseError(QStringLiteral("Cannot open folder %1: %2").arg(dir, errnoText(errno)));
+    const int rc = ::fsync(fd);
+    const int e = errno;
+    ::close(fd);
+    // Some file systems cannot flush a folder; their entries are written with it.
+    if (rc != 0 && e != EINVAL && e != EROFS)
+        throw EDatabaseError(QStringLiteral("Cannot flush folder %1 to the disk: %2").arg(dir, errnoText(e)));
 }
 
 LockTimeouts &LockSettings()

@@ -34,8 +34,9 @@ public:
     int64_t ReadSome(int64_t offset, void *buf, int64_t len) const;
     /// Reads exactly `len` bytes or raises EDatabaseError naming `what`.
     void ReadExact(int64_t offset, void *buf, int64_t len, const char *what) const;
-    /// Writes all bytes in one call or raises EDatabaseError.
-    void WriteAt(int64_t offset, const void *buf, int64_t len);
+    /// Writes all bytes in one call or raises EDatabaseError. `hooked`
+    /// false skips the write hook (bookkeeping that is not table data).
+    void WriteAt(int64_t offset, const void *buf, int64_t len, bool hooked = true);
     int64_t Size() const;
     void Truncate(int64_t size);
     /// Flushes the file's data to the disk (fdatasync).
@@ -49,6 +50,9 @@ public:
     void Unlock(int64_t offset, int64_t len);
     /// True while this handle holds a lock on exactly that range.
     bool HoldsLock(int64_t offset, int64_t len) const;
+    /// True while another handle of this process or another process holds
+    /// a lock touching [offset, offset+len).
+    bool LockedByOthers(int64_t offset, int64_t len) const;
 
     SharedFile(const SharedFile &) = delete;
     SharedFile &operator=(const SharedFile &) = delete;
@@ -72,6 +76,16 @@ using WriteHook = std::function<void(const QString &path, int64_t offset, const 
 QVUTEIS_TEST_EXPORT void SetWriteHook(WriteHook hook);
 /// Calls the hook set by SetWriteHook, if any.
 QVUTEIS_TEST_EXPORT void CallWriteHook(const QString &path, int64_t offset, const void *data, int64_t len);
+
+/// Test hook called before every flush to the disk (fdatasync of a file,
+/// fsync of a folder) with the path flushed; it may throw to make it fail.
+using SyncHook = std::function<void(const QString &path)>;
+QVUTEIS_TEST_EXPORT void SetSyncHook(SyncHook hook);
+QVUTEIS_TEST_EXPORT void CallSyncHook(const QString &path);
+
+/// Flushes the entries of folder `dir` to the disk (a file created, renamed
+/// or removed there); raises EDatabaseError when that fails.
+QVUTEIS_EXPORT void SyncFolder(const QString &dir);
 
 /// Milliseconds that record, header and index locks are waited for.
 struct LockTimeouts {

@@ -45,14 +45,26 @@ QString XbaseTable::Companion(const QString &path, const QString &ext)
 XbaseTable::XbaseTable(const QString &path, Options options) : m_path(path), m_options(options)
 {
     // A change cut short by a writer that is gone is undone before anything
-    // is read; a reader does it through a writing handle of its own.
-    if (options.readOnly && TableJournal::HasOrphans(path)) {
-        try {
-            XbaseTable writer(path, Options{false, options.exclusive});
-        } catch (const rtl::Exception &e) {
-            throw EDatabaseError(QStringLiteral("Table %1 holds a change cut short by a process that ended; "
-                                                "it must be opened for writing once to undo it: %2")
-                                     .arg(path, e.Message()));
+    // is read; a reader does it through a writing handle of its own, and
+    // waits while another opener does it.
+    if (options.readOnly && !TableJournal::Files(path).isEmpty()) {
+        bool orphans;
+        {
+            TableLockFile lockFile(path, true);
+            if (lockFile.Usable() && !lockFile.LockRecovery(false, LockSettings().Header))
+                throw EDatabaseError(QStringLiteral("Table %1 is in use by another user").arg(path));
+            orphans = TableJournal::HasOrphans(path);
+            if (lockFile.Usable())
+                lockFile.UnlockRecovery();
+        }
+        if (orphans) {
+            try {
+                XbaseTable writer(path, Options{false, options.exclusive});
+            } catch (const rtl::Exception &e) {
+                throw EDatabaseError(QStringLiteral("Table %1 holds a change cut short by a process that ended; "
+                                                    "it must be opened for writing once to undo it: %2")
+                                         .arg(path, e.Message()));
+            }
         }
     }
     m_dbf = std::make_unique<DbfFile>(path, options.readOnly);
@@ -101,7 +113,7 @@ XbaseTable::XbaseTable(const QString &path, Options options) : m_path(path), m_o
         if (hasMemo && !m_memo && m_blocker.isEmpty())
             m_blocker = QStringLiteral("its memo file is missing");
         if (!options.readOnly && m_blocker.isEmpty())
-            recover();
+            recover(true);
     } catch (...) {
         if (m_fileLocked)
             m_dbf->UnlockFile();
@@ -111,7 +123,17 @@ XbaseTable::XbaseTable(const QString &path, Options options) : m_path(path), m_o
 
 XbaseTable::~XbaseTable()
 {
-    m_journal.reset();
+    if (m_journal) {
+        bool clean = false;
+        try {
+            clean = m_journal->Close(SyncWrites());
+        } catch (...) {
+            clean = !m_journal->Pending();
+        }
+        m_journal.reset();
+        if (m_lockFile)
+            m_lockFile->Unregister(m_slot, clean);
+    }
     m_index.reset();
     if (m_fileLocked)
         m_dbf->UnlockFile();
@@ -171,8 +193,7 @@ uint32_t XbaseTable::Append(std::vector<uint8_t> &rec)
         throw EDatabaseError(QStringLiteral("Record of %1 bytes for %2").arg(rec.size()).arg(m_path));
     HeaderLock lock;
     if (!m_options.exclusive) {
-        if (!m_dbf->LockHeader(LockSettings().Header))
-            throw EDatabaseError(QStringLiteral("Table %1 is locked by another user").arg(m_path));
+        lockHeader();
         lock.dbf = m_dbf.get();
     }
     JournalEntry entry;
@@ -208,9 +229,10 @@ uint32_t XbaseTable::Append(std::vector<uint8_t> &rec)
         }
         endChange();
         return recno;
+    } catch (const rtl::Exception &e) {
+        failedChange(&e);
     } catch (...) {
-        failedChange();
-        throw;
+        failedChange(nullptr);
     }
 }
 
@@ -242,9 +264,10 @@ void XbaseTable::Update(uint32_t recno, const uint8_t *before, const uint8_t *af
             }
         }
         endChange();
+    } catch (const rtl::Exception &e) {
+        failedChange(&e);
     } catch (...) {
-        failedChange();
-        throw;
+        failedChange(nullptr);
     }
 }
 
@@ -260,14 +283,59 @@ bool XbaseTable::SyncWrites()
 
 void XbaseTable::SetSyncWrites(bool on) { g_syncWrites.store(on ? 1 : 0); }
 
+TableLockFile *XbaseTable::lockFile(bool create)
+{
+    if (!m_lockFile || (!m_lockFile->Usable() && create))
+        m_lockFile = std::make_unique<TableLockFile>(m_path, create);
+    else if (!m_lockFile->Usable())
+        m_lockFile = std::make_unique<TableLockFile>(m_path, false); // made since by a writer?
+    return m_lockFile->Usable() ? m_lockFile.get() : nullptr;
+}
+
+bool XbaseTable::writerGone()
+{
+    TableLockFile *f = lockFile(false);
+    return f && f->WriterGone(m_slot);
+}
+
+bool XbaseTable::lockUndone(const std::function<bool()> &lock, const std::function<void()> &unlock)
+{
+    // What a gone writer left half done is undone before anything is read
+    // under the lock. Its locks went with it, so the lock is had first and
+    // the check made under it; undoing needs the locks recover() takes.
+    for (int pass = 0;; ++pass) {
+        if (!lock())
+            return false;
+        bool gone = false;
+        try {
+            gone = !m_options.readOnly && writerGone();
+        } catch (...) {
+            unlock();
+            throw;
+        }
+        if (!gone)
+            return true;
+        unlock();
+        if (pass > 0 || !recover(false))
+            return false;
+    }
+}
+
+void XbaseTable::lockHeader()
+{
+    if (!lockUndone([this] { return m_dbf->LockHeader(LockSettings().Header); }, [this] { m_dbf->UnlockHeader(); }))
+        throw EDatabaseError(QStringLiteral("Table %1 is locked by another user").arg(m_path));
+}
+
 void XbaseTable::beginChange(const JournalEntry &entry)
 {
-    if (!m_journal)
-        m_journal = std::make_unique<TableJournal>(m_path);
-    // A change whose undo failed earlier is undone first.
-    if (m_journal->Pending()) {
-        undo(m_journal->Current());
-        m_journal->Commit(SyncWrites());
+    if (!m_journal) {
+        TableLockFile *f = lockFile(true);
+        if (!f)
+            throw EDatabaseError(QStringLiteral("Cannot create %1: the folder of the table must allow creating files")
+                                     .arg(TableLockFile::PathOf(m_path)));
+        m_slot = f->Register();
+        m_journal = std::make_unique<TableJournal>(m_path, m_slot);
     }
     m_journal->Begin(entry, SyncWrites());
 }
@@ -284,16 +352,27 @@ void XbaseTable::endChange()
     m_journal->Commit(SyncWrites());
 }
 
-void XbaseTable::failedChange()
+void XbaseTable::failedChange(const rtl::Exception *error)
 {
-    if (!m_journal || !m_journal->Pending())
-        return;
-    try {
-        undo(m_journal->Current());
-        m_journal->Commit(SyncWrites());
-    } catch (...) {
-        // Left in the journal: the next change or the next opener undoes it.
+    if (m_journal && m_journal->Pending()) {
+        try {
+            undo(m_journal->Current());
+            m_journal->Commit(SyncWrites());
+        } catch (const rtl::Exception &e) {
+            // Left as a gone writer's: the journal loses its flock and the
+            // slot its life lock, so whoever locks next undoes it under the
+            // locks that needs, or refuses the table while it cannot.
+            m_journal.reset();
+            m_lockFile->Unregister(m_slot, false);
+            m_slot = -1;
+            throw EDatabaseError(QStringLiteral("%1; undoing the change failed too (%2): the table cannot be used until "
+                                                "it is undone, which the next change or opener tries again; if that keeps "
+                                                "failing, repair it with: qvutil dbf repair %3")
+                                     .arg(error ? error->Message() : QStringLiteral("Change of %1 failed").arg(m_path),
+                                          e.Message(), m_path));
+        }
     }
+    throw;
 }
 
 void XbaseTable::undo(const JournalEntry &e, bool keys)
@@ -368,11 +447,60 @@ void XbaseTable::undo(const JournalEntry &e, bool keys)
     }
 }
 
-void XbaseTable::recover()
+bool XbaseTable::recover(bool atOpen)
 {
+    if (atOpen && TableJournal::Files(m_path).isEmpty())
+        return true;
+    // One process undoes at a time; openers wait for it (the recovery lock).
+    TableLockFile *f = lockFile(true);
+    struct Recovery {
+        TableLockFile *f = nullptr;
+        ~Recovery()
+        {
+            if (f)
+                f->UnlockRecovery();
+        }
+    } recovery;
+    if (f) {
+        if (atOpen) {
+            if (!f->LockRecovery(false, LockSettings().Header))
+                throw EDatabaseError(QStringLiteral("Table %1 is in use by another user").arg(m_path));
+            const bool orphans = TableJournal::HasOrphans(m_path);
+            f->UnlockRecovery();
+            if (!orphans && !f->WriterGone(m_slot))
+                return true;
+        }
+        if (!f->LockRecovery(true, LockSettings().Header)) {
+            if (atOpen)
+                throw EDatabaseError(QStringLiteral("Table %1 is in use by another user").arg(m_path));
+            return false;
+        }
+        recovery.f = f;
+    }
+    // The header lock before any claim: no journal looks live to another
+    // opener while its change is being undone.
+    HeaderLock lock;
+    if (!m_options.exclusive) {
+        if (!m_dbf->LockHeader(LockSettings().Header)) {
+            if (atOpen)
+                throw EDatabaseError(QStringLiteral("Table %1 is locked by another user").arg(m_path));
+            return false;
+        }
+        lock.dbf = m_dbf.get();
+    }
     std::vector<TableJournal::Orphan> orphans = TableJournal::ClaimOrphans(m_path);
-    if (orphans.empty())
-        return;
+    // The slot's life lock is what tells a live writer on every file system
+    // (some keep flock to one machine): such a journal is not claimed.
+    if (f) {
+        for (auto it = orphans.begin(); it != orphans.end();) {
+            if (f->SlotLive(TableJournal::SlotOf(m_path, it->path))) {
+                TableJournal::Release(*it, false);
+                it = orphans.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
     struct Claims {
         std::vector<TableJournal::Orphan> &list;
         ~Claims()
@@ -381,22 +509,21 @@ void XbaseTable::recover()
                 TableJournal::Release(o, false);
         }
     } claims{orphans};
-    HeaderLock lock;
-    if (!m_options.exclusive) {
-        if (!m_dbf->LockHeader(LockSettings().Header))
-            throw EDatabaseError(QStringLiteral("Table %1 is locked by another user").arg(m_path));
-        lock.dbf = m_dbf.get();
-    }
+    bool all = true;
+    m_dbf->InvalidateCache();
     for (TableJournal::Orphan &o : orphans) {
         if (!o.hasEntry) {
-            TableJournal::Release(o, true);
+            TableJournal::Release(o, true, SyncWrites());
             continue;
         }
         RecordLock record;
         if (!m_options.exclusive && o.entry.kind == JournalEntry::Edit) {
-            // Held by a live writer now: left for a later opener.
-            if (!m_dbf->LockRecord(o.entry.recno, LockSettings().Record))
+            // Held by a live writer now: left for later (that writer undoes
+            // it when its lock check finds it).
+            if (!m_dbf->LockRecord(o.entry.recno, LockSettings().Record)) {
+                all = false;
                 continue;
+            }
             record.dbf = m_dbf.get();
             record.recno = o.entry.recno;
         }
@@ -405,7 +532,9 @@ void XbaseTable::recover()
         } catch (const rtl::Exception &e) {
             if (!m_options.repair)
                 throw EDatabaseError(QStringLiteral("Table %1: a change cut short by a process that ended cannot be "
-                                                    "undone (%2); the table needs a repair")
+                                                    "undone (%2); the table cannot be used until it is: free what that "
+                                                    "needs (disk space, rights) and open it again, or repair it with: "
+                                                    "qvutil dbf repair %1")
                                          .arg(m_path, e.Message()));
             undo(o.entry, false);
         }
@@ -414,15 +543,19 @@ void XbaseTable::recover()
             if (m_index)
                 m_index->Sync();
         }
-        TableJournal::Release(o, true);
+        TableJournal::Release(o, true, SyncWrites());
     }
+    m_dbf->InvalidateCache();
+    if (f)
+        f->FreeGoneSlots([this](int slot) { return QFileInfo::exists(TableJournal::PathOf(m_path, slot)); });
+    return all;
 }
 
 bool XbaseTable::LockRecord(uint32_t recno, int timeoutMs)
 {
     if (m_options.exclusive)
         return true;
-    return m_dbf->LockRecord(recno, timeoutMs);
+    return lockUndone([&] { return m_dbf->LockRecord(recno, timeoutMs); }, [&] { m_dbf->UnlockRecord(recno); });
 }
 
 void XbaseTable::UnlockRecord(uint32_t recno)

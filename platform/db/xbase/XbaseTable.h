@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -69,6 +70,9 @@ public:
     static void SetSyncWrites(bool on);
 
     /// Record locks (no-ops that succeed when the table is exclusive).
+    /// A change left pending by a writer that is gone is undone before the
+    /// lock is had (false when it cannot be undone yet: another process
+    /// holds what that needs).
     bool LockRecord(uint32_t recno, int timeoutMs);
     void UnlockRecord(uint32_t recno);
 
@@ -82,10 +86,14 @@ public:
     static QString Companion(const QString &path, const QString &ext);
 
 private:
-    void recover();
+    TableLockFile *lockFile(bool create);
+    bool writerGone();
+    bool recover(bool atOpen);
+    bool lockUndone(const std::function<bool()> &lock, const std::function<void()> &unlock);
+    void lockHeader();
     void beginChange(const JournalEntry &entry);
     void endChange();
-    void failedChange();
+    [[noreturn]] void failedChange(const rtl::Exception *error);
     void undo(const JournalEntry &entry, bool keys = true);
 
     QString m_path;
@@ -95,6 +103,8 @@ private:
     std::unique_ptr<CdxIndex> m_index;
     QString m_blocker;
     bool m_fileLocked = false;
+    std::unique_ptr<TableLockFile> m_lockFile;
+    int m_slot = -1;
     std::unique_ptr<TableJournal> m_journal;
 };
 

@@ -285,6 +285,8 @@ private slots:
         }
         QMap<QString, QByteArray> before;
         for (const QString &n : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+            if (n.endsWith(QLatin1String(".qvl")))
+                continue; // the writers' lock file, left beside the table
             QFile f(QDir(dir.path()).filePath(n));
             QVERIFY(f.open(QIODevice::ReadOnly));
             before.insert(n, f.readAll());
@@ -307,6 +309,8 @@ private slots:
         QCOMPARE(asked.last(), failOn); // nothing moved after the failure
         QMap<QString, QByteArray> after;
         for (const QString &n : QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+            if (n.endsWith(QLatin1String(".qvl")))
+                continue;
             QFile f(QDir(dir.path()).filePath(n));
             QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(n));
             after.insert(n, f.readAll());

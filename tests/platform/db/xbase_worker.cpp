@@ -10,6 +10,16 @@
 //       it when it crosses none
 //   xbase_worker churn <dbf> <log> <seed>      appends, edits and deletes
 //       at random until killed; logs "B <change>" before each and "D" after
+//   xbase_worker hot <dir> <worker> <log> [kill at write]  edits (SALDO + 1,
+//       a new NOME) and appends on the ten first records of HOT.DBF through
+//       TTable until <dir>/stop exists; logs "B ..." before each change and
+//       "E <recno>" or "A <id>" after it, flushed to the disk; with a write
+//       number it kills itself (SIGKILL) before that write of the engine
+//   xbase_worker slowrecover <dbf>  opens the table for writing, pausing
+//       0.8 s before the first write (of the undo), after printing "undoing";
+//       prints "opening" first
+//   xbase_worker state <dbf> [writer]  prints the table as an opener sees it
+//       (jtest::stateOf), after opening it for writing first with "writer"
 //   xbase_worker verify <dbf> <pristine dbf> <log>  exit 0 when the table
 //       holds exactly the changes the log completed (or those and the one
 //       begun, which is then marked done), and its tags agree with it
@@ -21,8 +31,10 @@
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
+#include <QDir>
 #include <QFile>
 #include <QThread>
+#include <memory>
 #include <cstdio>
 #include <csignal>
 #include <fcntl.h>
@@ -209,6 +221,76 @@ int verify(const QString &dbf, const QString &pristine, const QString &logPath)
     return 0;
 }
 
+void killAtWrite(int at)
+{
+    if (at <= 0)
+        return;
+    static int seen = 0;
+    xbase::SetWriteHook([at](const QString &, int64_t, const void *, int64_t) {
+        if (++seen == at)
+            ::kill(::getpid(), SIGKILL);
+    });
+}
+
+int hot(const QString &dir, int worker, const QString &logPath, int killAt)
+{
+    const int fd = ::open(QFile::encodeName(logPath).constData(), O_WRONLY | O_APPEND | O_CREAT, 0644);
+    if (fd < 0)
+        return 2;
+    auto log = [fd](const QByteArray &line) {
+        logLine(fd, line);
+        ::fdatasync(fd);
+    };
+    QRandomGenerator rng(quint32(worker * 7919 + QCoreApplication::applicationPid()));
+    TTable t;
+    t.SetDatabaseName(dir);
+    t.SetTableName(QStringLiteral("HOT.DBF"));
+    // Records are found by number: a read without the lock may meet another
+    // writer's record before its new key is in the tag.
+    t.Open();
+    killAtWrite(killAt);
+    const QString stop = QDir(dir).filePath(QStringLiteral("stop"));
+    for (int seq = 1; !QFile::exists(stop); ++seq) {
+        if (rng.bounded(4) == 0) {
+            const int id = worker * 1000000 + seq;
+            log("B A " + QByteArray::number(id));
+            t.Append();
+            t.FieldByName(QStringLiteral("ID"))->SetAsInteger(id);
+            t.FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("W%1 A%2").arg(worker).arg(seq));
+            t.FieldByName(QStringLiteral("SALDO"))->SetAsInteger(0);
+            t.Post();
+            log("A " + QByteArray::number(id));
+            continue;
+        }
+        const uint32_t r = 1 + rng.bounded(10u);
+        log("B E " + QByteArray::number(r));
+        editWithRetry(t, r, [&] {
+            TField *s = t.FieldByName(QStringLiteral("SALDO"));
+            s->SetAsInteger(s->AsInteger() + 1);
+            t.FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("W%1 E%2 %3").arg(worker).arg(seq).arg(rng.bounded(1000)));
+        });
+        log("E " + QByteArray::number(r));
+    }
+    return 0;
+}
+
+int slowRecover(const QString &dbf)
+{
+    bool paused = false;
+    xbase::SetWriteHook([&](const QString &, int64_t, const void *, int64_t) {
+        if (paused)
+            return;
+        paused = true;
+        std::printf("undoing\n");
+        std::fflush(stdout);
+        QThread::msleep(800);
+    });
+    std::printf("opening\n");
+    std::fflush(stdout);
+    xbase::XbaseTable t(dbf, xbase::XbaseTable::Options{false, false});
+    return paused ? 0 : 3;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -216,13 +298,35 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     rtl::SetOemCodePage(850);
     const QStringList args = app.arguments();
-    if (args.size() < 4) {
+    if (args.size() < 3) {
         std::fprintf(stderr, "usage: xbase_worker mixed|crash <dir> <worker> [count]\n");
         return 2;
     }
     const QString mode = args[1];
     if (mode == QLatin1String("churn"))
         return churn(args[2], args.value(3), args.value(4).toUInt());
+    if (mode == QLatin1String("hot")) {
+        try {
+            return hot(args[2], args[3].toInt(), args.value(4), args.value(5).toInt());
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "xbase_worker: %s\n", e.what());
+            return 1;
+        }
+    }
+    if (mode == QLatin1String("slowrecover"))
+        return slowRecover(args[2]);
+    if (mode == QLatin1String("state")) {
+        try {
+            std::unique_ptr<xbase::XbaseTable> writer;
+            if (args.value(3) == QLatin1String("writer"))
+                writer = std::make_unique<xbase::XbaseTable>(args[2], xbase::XbaseTable::Options{false, false});
+            std::printf("%s", jtest::stateOf(args[2]).toLatin1().constData());
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "xbase_worker: %s\n", e.what());
+            return 1;
+        }
+        return 0;
+    }
     if (mode == QLatin1String("verify"))
         return verify(args[2], args.value(3), args.value(4));
     if (mode == QLatin1String("killat")) {
