@@ -130,8 +130,6 @@ int dupOf(const uint8_t *a, const uint8_t *b, int limit)
     return d;
 }
 
-const uint8_t *bytesOf(const QByteArray &k) { return reinterpret_cast<const uint8_t *>(k.constData()); }
-
 // Bytes the packed entries and keys of a leaf take (every key keyLength long).
 int leafSize(const CdxNode &n, int keyLength, uint8_t pad, const LeafLayout &l)
 {
@@ -850,39 +848,54 @@ const Collation &CdxTag::Order()
 
 int CdxTag::CompareKeys(const uint8_t *a, const uint8_t *b, size_t len)
 {
-    if (m_order)
-        return m_order->Compare(a, b, len);
-    // Not known yet: two ASCII bytes compare the same in the byte order, the
-    // national orders and any order learnt from a tree whose pages keep
-    // ASCII bytes in byte order (seeOrder); anything else needs the order.
+    if (m_order || m_kind != 'C' || m_directory)
+        return Order().Compare(a, b, len);
+    // Not known yet: where the byte order and the code page's national order
+    // agree on the first bytes that differ (always for two ASCII bytes), so
+    // does an order learnt from the tree unless its pages showed otherwise
+    // (seeOrder); elsewhere the order is read off the tree first.
     for (size_t i = 0; i < len; ++i) {
         if (a[i] != b[i]) {
+            const int machine = int(a[i]) - int(b[i]);
             if (a[i] < 0x80 && b[i] < 0x80)
-                return int(a[i]) - int(b[i]);
+                return machine;
+            const Collation &national = nationalOrder();
+            const int nat = int(national.Weight(a[i])) - int(national.Weight(b[i]));
+            if ((machine < 0) == (nat < 0))
+                return machine;
             return Order().Compare(a + i, b + i, len - i);
         }
     }
     return 0;
 }
 
+const Collation &CdxTag::nationalOrder()
+{
+    if (!m_national)
+        m_national = Collation::National(m_index->Table().CodePage().Number());
+    return *m_national;
+}
+
 void CdxTag::seeOrder(const CdxNode &n)
 {
-    // A page whose neighbours differ first in two ASCII bytes out of byte
-    // order was not written in an order the guess above knows: learn it now.
+    // Neighbours out of the byte order or of the national order rule that
+    // order out; a tree that rules out both was written in another order:
+    // learn it now.
     n.orderSeen = true;
-    for (size_t i = 1; i < n.entries.size(); ++i) {
+    const Collation &national = nationalOrder();
+    for (size_t i = 1; i < n.entries.size() && !(m_notMachine && m_notNational); ++i) {
         const uint8_t *a = n.KeyAt(i - 1), *b = n.KeyAt(i);
         const size_t len = std::min(n.KeySize(i - 1), n.KeySize(i));
         for (size_t j = 0; j < len; ++j) {
             if (a[j] != b[j]) {
-                if (a[j] < 0x80 && b[j] < 0x80 && a[j] > b[j]) {
-                    Order();
-                    return;
-                }
+                m_notMachine = m_notMachine || a[j] > b[j];
+                m_notNational = m_notNational || national.Weight(a[j]) > national.Weight(b[j]);
                 break;
             }
         }
     }
+    if (m_notMachine && m_notNational)
+        Order();
 }
 
 void CdxNode::IndexKeys(int length)

@@ -102,6 +102,8 @@ public:
     /// first bytes that differ are not both ASCII, so a seek among ASCII keys
     /// does not read the tree.
     const Collation &Order();
+    /// True once the order has been read off the tree (or set).
+    bool OrderKnown() const { return m_order != nullptr; }
     /// Compares keys (over `len` bytes) in the tag's order.
     int CompareKeys(const uint8_t *a, const uint8_t *b, size_t len);
     int CompareEntries(const QByteArray &a, uint32_t ra, const QByteArray &b, uint32_t rb);
@@ -139,6 +141,7 @@ private:
     uint8_t pad() const { return m_kind == 'C' ? uint8_t(' ') : uint8_t(0); }
     std::shared_ptr<const CdxNode> node(int64_t offset);
     void seeOrder(const CdxNode &n);
+    const Collation &nationalOrder();
     std::shared_ptr<const CdxNode> put(const CdxNode &n);
     void raiseBounds(std::vector<Level> &path, int upto, const QByteArray &key, uint32_t recno);
     void lowerBounds(std::vector<Level> &path, int from, const CdxEntry &bound);
@@ -161,6 +164,9 @@ private:
     QString m_compileError;
     char m_kind = 'C';
     std::shared_ptr<const Collation> m_order;
+    std::shared_ptr<const Collation> m_national;
+    bool m_notMachine = false;  // a page had keys out of byte order
+    bool m_notNational = false; // or out of the national order
     int64_t m_root = 0;
     uint64_t m_rootGeneration = 0;
 };
