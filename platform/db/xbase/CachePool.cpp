@@ -6,8 +6,10 @@ namespace db::xbase {
 
 CachePool &CachePool::Instance()
 {
-    static CachePool pool;
-    return pool;
+    // Never destroyed: tables closed by other static objects at exit still
+    // give their share back.
+    static CachePool *pool = new CachePool;
+    return *pool;
 }
 
 CachePool::CachePool()

@@ -179,6 +179,7 @@ CdxIndex::CdxIndex(const QString &path, const DbfFile &table, bool readOnly, boo
         ReadGuard guard(*this);
         loadDirectory();
     } catch (...) {
+        clearCache(); // no destructor runs: the pool must not keep our pages
         if (m_exclusive)
             m_file->Unlock(LockOffset, 1);
         throw;
@@ -926,6 +927,49 @@ CdxNode CdxNode::Editable() const
     return n;
 }
 
+void CdxNode::InsertEntry(size_t i, const QByteArray &key, uint32_t recno, uint32_t child)
+{
+    if (!keys.empty() || (entries.empty() && keyLength > 0 && key.size() == keyLength)) {
+        if (key.size() != keyLength) {
+            *this = Editable();
+        } else {
+            keys.insert(keys.begin() + qsizetype(i) * keyLength, reinterpret_cast<const uint8_t *>(key.constData()),
+                        reinterpret_cast<const uint8_t *>(key.constData()) + keyLength);
+            entries.insert(entries.begin() + qsizetype(i), CdxEntry{QByteArray(), recno, child});
+            return;
+        }
+    }
+    entries.insert(entries.begin() + qsizetype(i), CdxEntry{key, recno, child});
+}
+
+void CdxNode::EraseEntry(size_t i)
+{
+    if (!keys.empty())
+        keys.erase(keys.begin() + qsizetype(i) * keyLength, keys.begin() + qsizetype(i + 1) * keyLength);
+    entries.erase(entries.begin() + qsizetype(i));
+}
+
+void CdxNode::SetEntry(size_t i, const QByteArray &key, uint32_t recno)
+{
+    if (!keys.empty() && key.size() != keyLength)
+        *this = Editable();
+    if (!keys.empty())
+        std::memcpy(keys.data() + i * size_t(keyLength), key.constData(), size_t(keyLength));
+    else
+        entries[i].key = key;
+    entries[i].recno = recno;
+}
+
+void CdxNode::AssignRange(const CdxNode &n, size_t from, size_t to)
+{
+    entries.assign(n.entries.begin() + qsizetype(from), n.entries.begin() + qsizetype(to));
+    keyLength = n.keyLength;
+    if (n.keys.empty())
+        keys.clear();
+    else
+        keys.assign(n.keys.begin() + qsizetype(from) * n.keyLength, n.keys.begin() + qsizetype(to) * n.keyLength);
+}
+
 size_t CdxNode::Footprint() const
 {
     size_t bytes = sizeof(CdxNode) + entries.capacity() * sizeof(CdxEntry) + keys.capacity();
@@ -1049,9 +1093,8 @@ void CdxTag::raiseBounds(std::vector<Level> &path, int upto, const QByteArray &k
 {
     for (int l = 0; l <= upto; ++l) {
         if (CompareEntry(*path[size_t(l)].node, size_t(path[size_t(l)].idx), key, recno) < 0) {
-            CdxNode copy = path[size_t(l)].node->Editable();
-            copy.entries[size_t(path[size_t(l)].idx)].key = key;
-            copy.entries[size_t(path[size_t(l)].idx)].recno = recno;
+            CdxNode copy = *path[size_t(l)].node;
+            copy.SetEntry(size_t(path[size_t(l)].idx), key, recno);
             path[size_t(l)].node = put(copy);
         }
     }
@@ -1063,10 +1106,8 @@ void CdxTag::lowerBounds(std::vector<Level> &path, int from, const CdxEntry &bou
         Level &lv = path[size_t(l)];
         if (lv.node->entries[size_t(lv.idx)].recno == bound.recno && lv.node->KeyEquals(size_t(lv.idx), bound.key))
             return;
-        CdxNode copy = lv.node->Editable();
-        CdxEntry &e = copy.entries[size_t(lv.idx)];
-        e.key = bound.key;
-        e.recno = bound.recno;
+        CdxNode copy = *lv.node;
+        copy.SetEntry(size_t(lv.idx), bound.key, bound.recno);
         lv.node = put(copy);
         if (lv.idx != int(copy.entries.size()) - 1)
             return;
@@ -1079,7 +1120,7 @@ std::vector<CdxNode> CdxTag::split(const CdxNode &n, bool appendMode)
     auto make = [&](int from, int to) {
         CdxNode p;
         p.attr = uint16_t(n.attr & ~CdxNode::Root);
-        p.entries.assign(n.entries.begin() + from, n.entries.begin() + to);
+        p.AssignRange(n, size_t(from), size_t(to));
         return p;
     };
     int s = appendMode ? count - 1 : count / 2;
@@ -1121,11 +1162,11 @@ void CdxTag::Insert(const QByteArray &key, uint32_t recno)
     if (m_unique && containsKey(key))
         return;
     std::vector<Level> path = descend(key, recno, true);
-    CdxNode leaf = path.back().node->Editable();
+    CdxNode leaf = *path.back().node;
     const int idx = path.back().idx;
-    if (idx < int(leaf.entries.size()) && leaf.entries[size_t(idx)].recno == recno && leaf.entries[size_t(idx)].key == key)
+    if (idx < int(leaf.entries.size()) && leaf.entries[size_t(idx)].recno == recno && leaf.KeyEquals(size_t(idx), key))
         return;
-    leaf.entries.insert(leaf.entries.begin() + idx, CdxEntry{key, recno, 0});
+    leaf.InsertEntry(size_t(idx), key, recno, 0);
     const bool atEnd = idx == int(leaf.entries.size()) - 1;
     const int depth = int(path.size());
     if (CdxIndex::fits(leaf, m_keyLength, pad())) {
@@ -1150,22 +1191,21 @@ void CdxTag::Insert(const QByteArray &key, uint32_t recno)
             root.offset = m_index->allocatePage();
             root.attr = CdxNode::Root;
             for (const CdxNode &p : pieces)
-                root.entries.push_back(CdxEntry{p.entries.back().key, p.entries.back().recno, uint32_t(p.offset)});
+                root.entries.push_back(CdxEntry{p.Last().key, p.entries.back().recno, uint32_t(p.offset)});
             put(root);
             writeRoot(root.offset);
             break;
         }
-        CdxNode parent = path[size_t(level)].node->Editable();
+        CdxNode parent = *path[size_t(level)].node;
         const int j = path[size_t(level)].idx;
-        parent.entries.erase(parent.entries.begin() + j);
-        std::vector<CdxEntry> repl;
-        for (const CdxNode &p : pieces)
-            repl.push_back(CdxEntry{p.entries.back().key, p.entries.back().recno, uint32_t(p.offset)});
-        parent.entries.insert(parent.entries.begin() + j, repl.begin(), repl.end());
-        const bool lastInParent = j + int(repl.size()) == int(parent.entries.size());
+        parent.EraseEntry(size_t(j));
+        for (size_t k = 0; k < pieces.size(); ++k)
+            parent.InsertEntry(size_t(j) + k, pieces[k].Last().key, pieces[k].entries.back().recno,
+                               uint32_t(pieces[k].offset));
+        const bool lastInParent = j + int(pieces.size()) == int(parent.entries.size());
         if (CdxIndex::fits(parent, m_keyLength, pad())) {
             if (lastInParent)
-                raiseBounds(path, level - 1, parent.entries.back().key, parent.entries.back().recno);
+                raiseBounds(path, level - 1, parent.Last().key, parent.entries.back().recno);
             put(parent);
             break;
         }
@@ -1177,12 +1217,12 @@ void CdxTag::Insert(const QByteArray &key, uint32_t recno)
     }
     for (const Relink &r : relinks) {
         if (r.left >= 0) {
-            CdxNode n = node(r.left)->Editable();
+            CdxNode n = *node(r.left);
             n.right = r.first;
             put(n);
         }
         if (r.right >= 0) {
-            CdxNode n = node(r.right)->Editable();
+            CdxNode n = *node(r.right);
             n.left = r.last;
             put(n);
         }
@@ -1204,42 +1244,42 @@ bool CdxTag::Remove(const QByteArray &key, uint32_t recno)
                 return false;
         }
     }
-    CdxNode leaf = path.back().node->Editable();
+    CdxNode leaf = *path.back().node;
     const int idx = path.back().idx;
     const bool wasLast = idx == int(leaf.entries.size()) - 1;
-    leaf.entries.erase(leaf.entries.begin() + idx);
+    leaf.EraseEntry(size_t(idx));
     const int depth = int(path.size());
     if (!leaf.entries.empty() || leaf.IsRoot()) {
         path.back().node = put(leaf);
         if (wasLast && !leaf.entries.empty())
-            lowerBounds(path, depth - 2, leaf.entries.back());
+            lowerBounds(path, depth - 2, leaf.Last());
         return true;
     }
     // The page is empty: unhook it (and any parent it empties).
     std::vector<std::shared_ptr<const CdxNode>> removed{path.back().node};
     for (int level = depth - 2; level >= 0; --level) {
-        CdxNode parent = path[size_t(level)].node->Editable();
+        CdxNode parent = *path[size_t(level)].node;
         const int j = path[size_t(level)].idx;
         const bool lastP = j == int(parent.entries.size()) - 1;
-        parent.entries.erase(parent.entries.begin() + j);
+        parent.EraseEntry(size_t(j));
         if (!parent.entries.empty() || parent.IsRoot()) {
             if (parent.entries.empty())
                 parent.attr = CdxNode::Root | CdxNode::Leaf;
             path[size_t(level)].node = put(parent);
             if (lastP && !parent.entries.empty())
-                lowerBounds(path, level - 1, parent.entries.back());
+                lowerBounds(path, level - 1, parent.Last());
             break;
         }
         removed.push_back(path[size_t(level)].node);
     }
     for (const auto &r : removed) {
         if (r->left >= 0) {
-            CdxNode n = node(r->left)->Editable();
+            CdxNode n = *node(r->left);
             n.right = r->right;
             put(n);
         }
         if (r->right >= 0) {
-            CdxNode n = node(r->right)->Editable();
+            CdxNode n = *node(r->right);
             n.left = r->left;
             put(n);
         }

@@ -66,8 +66,16 @@ struct CdxNode {
     {
         return KeySize(i) == size_t(k.size()) && std::memcmp(KeyAt(i), k.constData(), KeySize(i)) == 0;
     }
-    /// A copy with every key in its entry, to be changed and written.
+    /// A copy with every key in its entry.
     CdxNode Editable() const;
+    /// Changes that keep the node's form (keys side by side or in entries).
+    void InsertEntry(size_t i, const QByteArray &key, uint32_t recno, uint32_t child);
+    void EraseEntry(size_t i);
+    void SetEntry(size_t i, const QByteArray &key, uint32_t recno);
+    /// Entries [from, to) of another node of the same form.
+    void AssignRange(const CdxNode &n, size_t from, size_t to);
+    /// Last entry with its key.
+    CdxEntry Last() const { return CdxEntry{Key(entries.size() - 1), entries.back().recno, entries.back().child}; }
     /// Bytes the node takes in memory.
     size_t Footprint() const;
 };

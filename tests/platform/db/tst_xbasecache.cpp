@@ -253,6 +253,16 @@ private slots:
             QVERIFY(pool.Used() > before);
         }
         QCOMPARE(pool.Used(), before);
+        // An index that fails to open after its directory was read keeps
+        // nothing in the pool either.
+        QTemporaryDir dir;
+        for (const char *ext : {".DBF", ".CDX"})
+            QVERIFY(QFile::copy(QFileInfo(m_path).path() + QStringLiteral("/CACHE") + QLatin1String(ext),
+                                dir.filePath(QStringLiteral("CACHE") + QLatin1String(ext))));
+        QVERIFY(QFile::resize(dir.filePath(QStringLiteral("CACHE.CDX")), 2048)); // cuts the first tag's header
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, XbaseTable(dir.filePath(QStringLiteral("CACHE.DBF")),
+                                                            XbaseTable::Options{true, false}));
+        QCOMPARE(pool.Used(), before);
     }
 
     // A walk that finds the pool full of its own blocks keeps them and
