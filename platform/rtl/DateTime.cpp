@@ -3,7 +3,9 @@
 #include "Strings.h"
 
 #include <QDateTime>
+#include <charconv>
 #include <cmath>
+#include <vector>
 
 namespace rtl {
 
@@ -485,7 +487,86 @@ QString FormatDateTime(const QString &format, TDateTime dt, const TFormatSetting
 }
 
 QString FormatDateTime(const QString &format, TDateTime dt) { return FormatDateTime(format, dt, FormatSettings()); }
-QString DateToStr(TDateTime dt) { return FormatDateTime(QStringLiteral("ddddd"), dt); }
+namespace {
+
+// A short date format made only of day, month and year numbers, date
+// separators and plain punctuation, taken apart once.
+struct DatePattern {
+    enum Op : char { Day1, Day2, Month1, Month2, Year2, Year4, Separator, Literal };
+    QString format;
+    bool simple = false;
+    std::vector<std::pair<Op, char16_t>> ops;
+
+    void compile(const QString &fmt)
+    {
+        format = fmt;
+        ops.clear();
+        simple = true;
+        const int n = int(fmt.size());
+        for (int i = 0; i < n && simple;) {
+            const char16_t c = fmt[i].unicode();
+            const char16_t u = c >= 'a' && c <= 'z' ? char16_t(c - 32) : c;
+            int run = 1;
+            while (i + run < n && fmt[i + run].toUpper().unicode() == u)
+                ++run;
+            if (u == 'D' && run <= 2)
+                ops.emplace_back(run == 1 ? Day1 : Day2, 0);
+            else if (u == 'M' && run <= 2)
+                ops.emplace_back(run == 1 ? Month1 : Month2, 0);
+            else if (u == 'Y')
+                ops.emplace_back(run <= 2 ? Year2 : Year4, 0);
+            else if (c == '/')
+                run = 1, ops.emplace_back(Separator, 0);
+            else if (c < 128 && !(u >= 'A' && u <= 'Z') && c != '\'' && c != '"' && c != ':')
+                run = 1, ops.emplace_back(Literal, c);
+            else
+                simple = false;
+            i += run;
+        }
+    }
+};
+
+// Decimal digits of v, at least `width` of them.
+int putNumber(char16_t *out, int v, int width)
+{
+    char b[16];
+    const auto r = std::to_chars(b, b + sizeof b, v);
+    int n = 0;
+    for (int len = int(r.ptr - b); len < width; ++len)
+        out[n++] = u'0';
+    for (const char *p = b; p < r.ptr; ++p)
+        out[n++] = char16_t(*p);
+    return n;
+}
+
+} // namespace
+
+QString DateToStr(TDateTime dt)
+{
+    const TFormatSettings &fs = FormatSettings();
+    thread_local DatePattern pattern;
+    if (pattern.format.isNull() || pattern.format != fs.ShortDateFormat)
+        pattern.compile(fs.ShortDateFormat);
+    if (!pattern.simple || pattern.ops.size() > 16)
+        return FormatDateTime(QStringLiteral("ddddd"), dt);
+    int year, month, day;
+    DecodeDate(dt, year, month, day);
+    char16_t out[16 * 12];
+    int n = 0;
+    for (const auto &[op, c] : pattern.ops) {
+        switch (op) {
+        case DatePattern::Day1: n += putNumber(out + n, day, 1); break;
+        case DatePattern::Day2: n += putNumber(out + n, day, 2); break;
+        case DatePattern::Month1: n += putNumber(out + n, month, 1); break;
+        case DatePattern::Month2: n += putNumber(out + n, month, 2); break;
+        case DatePattern::Year2: n += putNumber(out + n, year % 100, 2); break;
+        case DatePattern::Year4: n += putNumber(out + n, year, 4); break;
+        case DatePattern::Separator: out[n++] = fs.DateSeparator.unicode(); break;
+        case DatePattern::Literal: out[n++] = c; break;
+        }
+    }
+    return QString(reinterpret_cast<const QChar *>(out), n);
+}
 QString TimeToStr(TDateTime dt) { return FormatDateTime(QStringLiteral("tt"), dt); }
 QString DateTimeToStr(TDateTime dt) { return FormatDateTime(QStringLiteral("c"), dt); }
 

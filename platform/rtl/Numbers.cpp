@@ -3,6 +3,7 @@
 
 #include <QStringList>
 
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -225,7 +226,115 @@ QString FloatToStrF(long double value, TFloatFormat format, int precision, int d
     return FloatToStrF(value, format, precision, digits, FormatSettings());
 }
 
-QString FloatToStr(long double value) { return FloatToStrF(value, ffGeneral, 15, 0); }
+namespace {
+
+// Significant digits (no trailing zeros) and exponent (0.d1d2... x 10^exp)
+// of a double rounded half away from zero to `precision` (at most 15)
+// digits, as FloatToDecimal gives them from the 41-digit form, without the
+// C library. False when the value sits so close to a rounding tie that only
+// the long form can tell.
+bool quickDigits(double v, int precision, char *digits, int &count, int &exp)
+{
+    char buf[64];
+    const double a = std::fabs(v);
+    auto parse = [&](const char *end, int keep) {
+        // buf: d[.ddd]e[+-]xx
+        count = 0;
+        const char *p = buf;
+        for (; p < end && *p != 'e'; ++p)
+            if (*p != '.')
+                digits[count++] = *p;
+        int e10 = 0;
+        std::from_chars(p + 1 + (p[1] == '+'), end, e10);
+        exp = e10 + 1;
+        return count <= keep;
+    };
+    // The shortest text that reads back as the value: for a normal double
+    // within 2^-53 of it, so when it has no more digits than asked, it is the
+    // rounded value and no tie is near.
+    if (a >= 2.2250738585072014e-308) {
+        const auto r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific);
+        if (parse(r.ptr, precision)) {
+            while (count > 0 && digits[count - 1] == '0')
+                --count;
+            return true;
+        }
+    }
+    // Two digits more, correctly rounded: they decide unless they read 50.
+    const auto r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, precision + 1);
+    parse(r.ptr, precision + 2);
+    if (count != precision + 2)
+        return false;
+    const int tail = (digits[precision] - '0') * 10 + (digits[precision + 1] - '0');
+    if (tail == 50)
+        return false;
+    count = precision;
+    if (tail > 50) {
+        int i = count - 1;
+        while (i >= 0 && digits[i] == '9')
+            digits[i--] = '0';
+        if (i >= 0) {
+            ++digits[i];
+        } else {
+            digits[0] = '1';
+            ++exp;
+        }
+    }
+    while (count > 0 && digits[count - 1] == '0')
+        --count;
+    return true;
+}
+
+} // namespace
+
+QString FloatToStr(long double value)
+{
+    const double d = double(value);
+    char digits[24];
+    int count = 0, exp = 0;
+    if (!(std::isfinite(d) && d != 0 && (long double)d == value && quickDigits(d, 15, digits, count, exp)))
+        return FloatToStrF(value, ffGeneral, 15, 0);
+    // The general form of FloatToStrF, written straight into the text.
+    const QChar sep = FormatSettings().DecimalSeparator;
+    char16_t out[48];
+    int n = 0;
+    if (d < 0)
+        out[n++] = u'-';
+    if (exp > 15 || exp < -3) {
+        out[n++] = char16_t(digits[0]);
+        if (count > 1) {
+            out[n++] = sep.unicode();
+            for (int i = 1; i < count; ++i)
+                out[n++] = char16_t(digits[i]);
+        }
+        out[n++] = u'E';
+        int e = exp - 1;
+        if (e < 0) {
+            out[n++] = u'-';
+            e = -e;
+        }
+        char eb[8];
+        const auto r = std::to_chars(eb, eb + sizeof eb, e);
+        for (const char *p = eb; p < r.ptr; ++p)
+            out[n++] = char16_t(*p);
+    } else if (exp > 0) {
+        for (int i = 0; i < exp; ++i)
+            out[n++] = i < count ? char16_t(digits[i]) : u'0';
+        if (count > exp) {
+            out[n++] = sep.unicode();
+            for (int i = exp; i < count; ++i)
+                out[n++] = char16_t(digits[i]);
+        }
+    } else {
+        out[n++] = u'0';
+        out[n++] = sep.unicode();
+        for (int i = 0; i < -exp; ++i)
+            out[n++] = u'0';
+        for (int i = 0; i < count; ++i)
+            out[n++] = char16_t(digits[i]);
+    }
+    return QString(reinterpret_cast<const QChar *>(out), n);
+}
 
 QString FloatToFixedPoint(long double value, int decimals)
 {

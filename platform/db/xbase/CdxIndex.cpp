@@ -93,7 +93,6 @@ int bitsFor(uint64_t v)
 constexpr int kLeafRoom = 512 - Page::LeafEntries;
 constexpr int kInteriorRoom = 512 - Page::Entries;
 constexpr int kMaxDepth = 32;
-constexpr size_t kCacheLimit = 16384;
 
 int64_t link(uint32_t v) { return v == 0xFFFFFFFFu ? -1 : int64_t(v); }
 uint32_t unlink(int64_t v) { return v < 0 ? 0xFFFFFFFFu : uint32_t(v); }
@@ -115,32 +114,33 @@ LeafLayout leafLayout(const CdxNode &n, int keyLength)
     return l;
 }
 
-int trailOf(const QByteArray &key, uint8_t pad)
+int trailOf(const uint8_t *key, int len, uint8_t pad)
 {
     int t = 0;
-    for (qsizetype i = key.size() - 1; i >= 0 && uint8_t(key[i]) == pad; --i)
+    while (t < len && key[len - 1 - t] == pad)
         ++t;
     return t;
 }
 
-int dupOf(const QByteArray &a, const QByteArray &b, int limit)
+int dupOf(const uint8_t *a, const uint8_t *b, int limit)
 {
     int d = 0;
-    const qsizetype n = std::min<qsizetype>({a.size(), b.size(), qsizetype(limit)});
-    while (d < n && a[d] == b[d])
+    while (d < limit && a[d] == b[d])
         ++d;
     return d;
 }
 
+// Bytes the packed entries and keys of a leaf take (every key keyLength long).
 int leafSize(const CdxNode &n, int keyLength, uint8_t pad, const LeafLayout &l)
 {
     int size = 0;
-    const QByteArray *prev = nullptr;
-    for (const CdxEntry &e : n.entries) {
-        const int trail = trailOf(e.key, pad);
-        const int dup = prev ? dupOf(*prev, e.key, keyLength - trail) : 0;
+    const uint8_t *prev = nullptr;
+    for (size_t i = 0; i < n.entries.size(); ++i) {
+        const uint8_t *k = n.KeyAt(i);
+        const int trail = trailOf(k, keyLength, pad);
+        const int dup = prev ? dupOf(prev, k, keyLength - trail) : 0;
         size += l.bytes + keyLength - dup - trail;
-        prev = &e.key;
+        prev = k;
     }
     return size;
 }
@@ -179,6 +179,7 @@ CdxIndex::CdxIndex(const QString &path, const DbfFile &table, bool readOnly, boo
         ReadGuard guard(*this);
         loadDirectory();
     } catch (...) {
+        clearCache(); // no destructor runs: the pool must not keep our pages
         if (m_exclusive)
             m_file->Unlock(LockOffset, 1);
         throw;
@@ -187,6 +188,7 @@ CdxIndex::CdxIndex(const QString &path, const DbfFile &table, bool readOnly, boo
 
 CdxIndex::~CdxIndex()
 {
+    clearCache();
     if (m_exclusive)
         m_file->Unlock(LockOffset, 1);
 }
@@ -285,9 +287,8 @@ void CdxIndex::sync()
     m_file->ReadExact(TagHdr::Counter, c, 4, "the index header");
     const uint32_t counter = qFromLittleEndian<quint32>(c);
     const int64_t size = m_file->Size();
-    if (counter != m_counter || size != m_size || m_cached == 0) {
-        if (counter != m_counter || size != m_size)
-            ++m_generation;
+    if (counter != m_counter || size != m_size) {
+        ++m_generation;
         clearCache();
         m_counter = counter;
         m_size = size;
@@ -398,7 +399,7 @@ std::shared_ptr<CdxNode> CdxIndex::decode(int64_t offset, const uint8_t *page, i
             fail(QStringLiteral("leaf page %1 has a bad layout").arg(offset));
         int pos = PageSize;
         const int infoEnd = Page::LeafEntries + count * bytes;
-        QByteArray prev;
+        n->keys.assign(size_t(count) * size_t(keyLength), pad);
         for (int i = 0; i < count; ++i) {
             uint64_t v = 0;
             for (int b = bytes - 1; b >= 0; --b)
@@ -406,37 +407,35 @@ std::shared_ptr<CdxNode> CdxIndex::decode(int64_t offset, const uint8_t *page, i
             const uint32_t rec = uint32_t(v) & recMask;
             const int dup = int((v >> recBits) & dupMask);
             const int trail = int((v >> (recBits + dupBits)) & trailMask);
-            if (dup + trail > keyLength || dup > prev.size())
+            if (dup + trail > keyLength || (i == 0 && dup > 0))
                 fail(QStringLiteral("leaf page %1 has a bad key %2").arg(offset).arg(i));
             const int len = keyLength - dup - trail;
             pos -= len;
             if (pos < infoEnd)
                 fail(QStringLiteral("leaf page %1 overflows").arg(offset));
-            QByteArray key(keyLength, char(pad));
-            char *kd = key.data();
+            uint8_t *kd = n->keys.data() + size_t(i) * size_t(keyLength);
             if (dup > 0)
-                std::memcpy(kd, prev.constData(), size_t(dup));
+                std::memcpy(kd, kd - keyLength, size_t(dup));
             if (len > 0)
                 std::memcpy(kd + dup, page + pos, size_t(len));
-            CdxEntry &e = n->entries[size_t(i)];
-            e.key = key;
-            e.recno = rec;
-            prev = std::move(key);
+            n->entries[size_t(i)].recno = rec;
         }
     } else {
         if (count * (keyLength + 8) > kInteriorRoom)
             fail(QStringLiteral("page %1 holds too many keys").arg(offset));
+        n->keys.resize(size_t(count) * size_t(keyLength));
         for (int i = 0; i < count; ++i) {
             const uint8_t *p = page + Page::Entries + i * (keyLength + 8);
             CdxEntry &e = n->entries[size_t(i)];
-            e.key = QByteArray(reinterpret_cast<const char *>(p), keyLength);
+            std::memcpy(n->keys.data() + size_t(i) * size_t(keyLength), p, size_t(keyLength));
             e.recno = qFromBigEndian<quint32>(p + keyLength);
             e.child = qFromBigEndian<quint32>(p + keyLength + 4);
             if (e.child % PageSize || e.child < uint32_t(PageSize))
                 fail(QStringLiteral("page %1 points to %2").arg(offset).arg(e.child));
         }
     }
-    n->IndexKeys(keyLength);
+    n->keyLength = keyLength;
+    n->pad = pad;
     return n;
 }
 
@@ -452,32 +451,54 @@ QByteArray CdxIndex::encode(const CdxNode &node, int keyLength, uint8_t pad)
 {
     // Every key must have the tag's length: a node decoded for another tag
     // would otherwise be read past its keys.
-    for (const CdxEntry &e : node.entries)
-        if (e.key.size() != keyLength)
+    for (size_t i = 0; i < node.entries.size(); ++i)
+        if (node.KeySize(i) != size_t(keyLength))
             throw EDatabaseError(QStringLiteral("Index page %1 holds a key of %2 bytes in a tag of %3-byte keys")
-                                     .arg(node.offset).arg(e.key.size()).arg(keyLength));
-    // A damaged page read from the file may hold more than our layout of
-    // it can: an error, not a write past the page.
-    if (!fits(node, keyLength, pad))
-        throw EDatabaseError(QStringLiteral("Index page %1 holds more keys than fit in a page").arg(node.offset));
+                                     .arg(node.offset).arg(node.KeySize(i)).arg(keyLength));
     QByteArray out(PageSize, '\0');
     auto *p = reinterpret_cast<uint8_t *>(out.data());
     qToLittleEndian<quint16>(node.attr, p + Page::Attributes);
     qToLittleEndian<quint16>(uint16_t(node.entries.size()), p + Page::KeyCount);
     qToLittleEndian<quint32>(unlink(node.left), p + Page::Left);
     qToLittleEndian<quint32>(unlink(node.right), p + Page::Right);
+    // A damaged page read from the file may hold more than our layout of
+    // it can: an error, not a write past the page.
+    auto tooMany = [&] {
+        return EDatabaseError(QStringLiteral("Index page %1 holds more keys than fit in a page").arg(node.offset));
+    };
     if (!node.IsLeaf()) {
+        if (int(node.entries.size()) * (keyLength + 8) > kInteriorRoom)
+            throw tooMany();
         for (size_t i = 0; i < node.entries.size(); ++i) {
             uint8_t *e = p + Page::Entries + i * size_t(keyLength + 8);
             const CdxEntry &ent = node.entries[i];
-            std::memcpy(e, ent.key.constData(), size_t(std::min<qsizetype>(ent.key.size(), keyLength)));
+            std::memcpy(e, node.KeyAt(i), size_t(keyLength));
             qToBigEndian<quint32>(ent.recno, e + keyLength);
             qToBigEndian<quint32>(ent.child, e + keyLength + 4);
         }
         return out;
     }
     const LeafLayout l = leafLayout(node, keyLength);
-    const int used = leafSize(node, keyLength, pad, l);
+    // Packed in one pass; the room is checked as the keys go.
+    int pos = PageSize;
+    const uint8_t *prev = nullptr;
+    const int infoStart = Page::LeafEntries;
+    for (size_t i = 0; i < node.entries.size(); ++i) {
+        const uint8_t *k = node.KeyAt(i);
+        const int trail = trailOf(k, keyLength, pad);
+        const int dup = prev ? dupOf(prev, k, keyLength - trail) : 0;
+        const int len = keyLength - dup - trail;
+        pos -= len;
+        if (pos < infoStart + int(i + 1) * l.bytes)
+            throw tooMany();
+        const uint64_t v = uint64_t(node.entries[i].recno) | uint64_t(dup) << l.recBits
+            | uint64_t(trail) << (l.recBits + l.dupBits);
+        for (int b = 0; b < l.bytes; ++b)
+            p[Page::LeafEntries + int(i) * l.bytes + b] = uint8_t(v >> (8 * b));
+        std::memcpy(p + pos, k + dup, size_t(len));
+        prev = k;
+    }
+    const int used = PageSize - pos + int(node.entries.size()) * l.bytes;
     qToLittleEndian<quint16>(uint16_t(kLeafRoom - used), p + Page::FreeBytes);
     qToLittleEndian<quint32>(l.recBits >= 32 ? 0xFFFFFFFFu : (uint32_t(1) << l.recBits) - 1, p + Page::RecnoMask);
     p[Page::DupMask] = uint8_t((1u << l.dupBits) - 1);
@@ -486,67 +507,77 @@ QByteArray CdxIndex::encode(const CdxNode &node, int keyLength, uint8_t pad)
     p[Page::DupBits] = uint8_t(l.dupBits);
     p[Page::TrailBits] = uint8_t(l.dupBits);
     p[Page::EntryBytes] = uint8_t(l.bytes);
-    int pos = PageSize;
-    const QByteArray *prev = nullptr;
-    for (size_t i = 0; i < node.entries.size(); ++i) {
-        const CdxEntry &e = node.entries[i];
-        const int trail = trailOf(e.key, pad);
-        const int dup = prev ? dupOf(*prev, e.key, keyLength - trail) : 0;
-        const uint64_t v = uint64_t(e.recno) | uint64_t(dup) << l.recBits | uint64_t(trail) << (l.recBits + l.dupBits);
-        for (int b = 0; b < l.bytes; ++b)
-            p[Page::LeafEntries + int(i) * l.bytes + b] = uint8_t(v >> (8 * b));
-        const int len = keyLength - dup - trail;
-        pos -= len;
-        std::memcpy(p + pos, e.key.constData() + dup, size_t(len));
-        prev = &e.key;
-    }
     return out;
 }
 
-const CdxNode *CdxIndex::cachedNode(int64_t offset, int keyLength, uint8_t pad) const
+std::shared_ptr<const CdxNode> CdxIndex::cachedNode(int64_t offset, int keyLength, uint8_t pad)
 {
-    const size_t page = size_t(offset / PageSize);
-    if (page >= m_cache.size())
+    CachePool &pool = CachePool::Instance();
+    std::lock_guard<std::mutex> lock(pool.Mutex());
+    const auto it = m_cache.find(uint32_t(offset / PageSize));
+    if (it == m_cache.end())
         return nullptr;
-    const CdxNode *n = m_cache[page].get();
-    return n && n->keyLength == keyLength && n->pad == pad ? n : nullptr;
+    const CdxNode &n = *it->second->node;
+    if (n.keyLength != keyLength || n.pad != pad)
+        return nullptr;
+    pool.Touch(&it->second->item);
+    return it->second->node;
 }
 
 void CdxIndex::cacheNode(std::shared_ptr<const CdxNode> node)
 {
-    const size_t page = size_t(node->offset / PageSize);
-    if (m_cached >= kCacheLimit)
-        clearCache();
-    if (page >= m_cache.size())
-        m_cache.resize(page + 1);
-    if (!m_cache[page])
-        ++m_cached;
-    m_cache[page] = std::move(node);
+    const uint32_t page = uint32_t(node->offset / PageSize);
+    auto slot = std::make_unique<PageSlot>();
+    slot->item.owner = this;
+    slot->item.key = page;
+    slot->item.bytes = node->Footprint() + sizeof(PageSlot) + 48;
+    slot->node = std::move(node);
+    CachePool &pool = CachePool::Instance();
+    std::lock_guard<std::mutex> lock(pool.Mutex());
+    const auto it = m_cache.find(page);
+    if (it != m_cache.end()) {
+        pool.Remove(&it->second->item);
+        m_cache.erase(it);
+    }
+    if (!pool.MakeRoom(slot->item.bytes, this, true))
+        return;
+    pool.Insert(&slot->item);
+    m_cache.emplace(page, std::move(slot));
+}
+
+void CdxIndex::Evicted(CachePool::Item *item)
+{
+    const auto it = m_cache.find(uint32_t(item->key));
+    if (it != m_cache.end() && &it->second->item == item)
+        m_cache.erase(it);
 }
 
 void CdxIndex::clearCache()
 {
+    CachePool &pool = CachePool::Instance();
+    std::lock_guard<std::mutex> lock(pool.Mutex());
+    for (auto &slot : m_cache)
+        pool.Remove(&slot.second->item);
     m_cache.clear();
-    m_cached = 0;
 }
 
 std::shared_ptr<const CdxNode> CdxIndex::Node(int64_t offset, int keyLength, uint8_t pad)
 {
     if (m_readDepth == 0 && m_writeDepth == 0 && !m_exclusive)
         throw EDatabaseError(QStringLiteral("Index %1 read without a lock").arg(m_path));
-    if (offset >= 0 && cachedNode(offset, keyLength, pad))
-        return m_cache[size_t(offset / PageSize)];
+    if (offset >= 0)
+        if (auto hit = cachedNode(offset, keyLength, pad))
+            return hit;
     if (offset < 512 || offset % PageSize || offset + PageSize > m_size)
         fail(QStringLiteral("a page offset %1 outside the file").arg(offset));
     uint8_t page[PageSize];
     m_file->ReadExact(offset, page, PageSize, "an index page");
-    std::shared_ptr<CdxNode> n = decode(offset, page, keyLength, pad);
-    n->pad = pad;
+    std::shared_ptr<const CdxNode> n = decode(offset, page, keyLength, pad);
     cacheNode(n);
     return n;
 }
 
-void CdxIndex::writeNode(const CdxNode &node, int keyLength, uint8_t pad)
+std::shared_ptr<const CdxNode> CdxIndex::writeNode(const CdxNode &node, int keyLength, uint8_t pad)
 {
     beginChange();
     const QByteArray page = encode(node, keyLength, pad);
@@ -556,7 +587,9 @@ void CdxIndex::writeNode(const CdxNode &node, int keyLength, uint8_t pad)
     auto cached = std::make_shared<CdxNode>(node);
     cached->IndexKeys(keyLength);
     cached->pad = pad;
-    cacheNode(std::move(cached));
+    cached->orderSeen = false;
+    cacheNode(cached);
+    return cached;
 }
 
 void CdxIndex::writeTagHeader(int64_t offset, int keyLength, uint8_t options, bool descending, const QString &keyExpr,
@@ -781,31 +814,175 @@ const Collation &CdxTag::Order()
         m_order = Collation::Machine();
         return *m_order;
     }
+    // Every adjacent pair of keys, walked by descent.
+    CdxIndex::ReadGuard guard(*m_index);
     CollationDetector detector(m_index->Table().CodePage().Number());
-    for (const CdxEntry &e : Entries())
-        detector.Add(reinterpret_cast<const uint8_t *>(e.key.constData()), size_t(e.key.size()));
+    struct Frame {
+        std::shared_ptr<const CdxNode> node;
+        size_t i;
+    };
+    std::vector<Frame> stack;
+    stack.push_back({m_index->Node(root(), m_keyLength, pad()), 0});
+    size_t visited = 0;
+    while (!stack.empty()) {
+        Frame &f = stack.back();
+        if (f.node->IsLeaf()) {
+            for (size_t i = 0; i < f.node->entries.size(); ++i)
+                detector.Add(f.node->KeyAt(i), f.node->KeySize(i));
+            stack.pop_back();
+            continue;
+        }
+        if (f.i >= f.node->entries.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const int64_t child = int64_t(f.node->entries[f.i++].child);
+        if (stack.size() >= size_t(kMaxDepth))
+            m_index->fail(QStringLiteral("tag %1 is deeper than %2 levels").arg(m_name).arg(kMaxDepth));
+        if (++visited > size_t(m_index->m_size / CdxIndex::PageSize) + 1)
+            m_index->fail(QStringLiteral("tag %1 has a page cycle").arg(m_name));
+        stack.push_back({m_index->Node(child, m_keyLength, pad()), 0});
+    }
     m_order = detector.Result();
     return *m_order;
 }
 
-int CdxTag::CompareKeys(const uint8_t *a, const uint8_t *b, size_t len) { return Order().Compare(a, b, len); }
+int CdxTag::CompareKeys(const uint8_t *a, const uint8_t *b, size_t len)
+{
+    if (m_order || m_kind != 'C' || m_directory)
+        return Order().Compare(a, b, len);
+    // Not known yet: where the byte order and the code page's national order
+    // agree on the first bytes that differ (always for two ASCII bytes), so
+    // does an order learnt from the tree unless its pages showed otherwise
+    // (seeOrder); elsewhere the order is read off the tree first.
+    for (size_t i = 0; i < len; ++i) {
+        if (a[i] != b[i]) {
+            const int machine = int(a[i]) - int(b[i]);
+            if (a[i] < 0x80 && b[i] < 0x80)
+                return machine;
+            const Collation &national = nationalOrder();
+            const int nat = int(national.Weight(a[i])) - int(national.Weight(b[i]));
+            if ((machine < 0) == (nat < 0))
+                return machine;
+            return Order().Compare(a + i, b + i, len - i);
+        }
+    }
+    return 0;
+}
+
+const Collation &CdxTag::nationalOrder()
+{
+    if (!m_national)
+        m_national = Collation::National(m_index->Table().CodePage().Number());
+    return *m_national;
+}
+
+void CdxTag::seeOrder(const CdxNode &n)
+{
+    // Neighbours out of the byte order or of the national order rule that
+    // order out; a tree that rules out both was written in another order:
+    // learn it now.
+    n.orderSeen = true;
+    const Collation &national = nationalOrder();
+    for (size_t i = 1; i < n.entries.size() && !(m_notMachine && m_notNational); ++i) {
+        const uint8_t *a = n.KeyAt(i - 1), *b = n.KeyAt(i);
+        const size_t len = std::min(n.KeySize(i - 1), n.KeySize(i));
+        for (size_t j = 0; j < len; ++j) {
+            if (a[j] != b[j]) {
+                m_notMachine = m_notMachine || a[j] > b[j];
+                m_notNational = m_notNational || national.Weight(a[j]) > national.Weight(b[j]);
+                break;
+            }
+        }
+    }
+    if (m_notMachine && m_notNational)
+        Order();
+}
 
 void CdxNode::IndexKeys(int length)
 {
+    if (!keys.empty() && keyLength == length)
+        return;
+    if (!keys.empty())
+        *this = Editable();
     keyLength = length;
-    keys.clear();
     for (const CdxEntry &e : entries)
         if (e.key.size() != length)
             return;
     keys.resize(entries.size() * size_t(length));
-    for (size_t i = 0; i < entries.size(); ++i)
+    for (size_t i = 0; i < entries.size(); ++i) {
         std::memcpy(keys.data() + i * size_t(length), entries[i].key.constData(), size_t(length));
+        entries[i].key = QByteArray();
+    }
+}
+
+CdxNode CdxNode::Editable() const
+{
+    CdxNode n = *this;
+    if (!keys.empty()) {
+        for (size_t i = 0; i < n.entries.size(); ++i)
+            n.entries[i].key = Key(i);
+        n.keys.clear();
+    }
+    return n;
+}
+
+void CdxNode::InsertEntry(size_t i, const QByteArray &key, uint32_t recno, uint32_t child)
+{
+    if (!keys.empty() || (entries.empty() && keyLength > 0 && key.size() == keyLength)) {
+        if (key.size() != keyLength) {
+            *this = Editable();
+        } else {
+            keys.insert(keys.begin() + qsizetype(i) * keyLength, reinterpret_cast<const uint8_t *>(key.constData()),
+                        reinterpret_cast<const uint8_t *>(key.constData()) + keyLength);
+            entries.insert(entries.begin() + qsizetype(i), CdxEntry{QByteArray(), recno, child});
+            return;
+        }
+    }
+    entries.insert(entries.begin() + qsizetype(i), CdxEntry{key, recno, child});
+}
+
+void CdxNode::EraseEntry(size_t i)
+{
+    if (!keys.empty())
+        keys.erase(keys.begin() + qsizetype(i) * keyLength, keys.begin() + qsizetype(i + 1) * keyLength);
+    entries.erase(entries.begin() + qsizetype(i));
+}
+
+void CdxNode::SetEntry(size_t i, const QByteArray &key, uint32_t recno)
+{
+    if (!keys.empty() && key.size() != keyLength)
+        *this = Editable();
+    if (!keys.empty())
+        std::memcpy(keys.data() + i * size_t(keyLength), key.constData(), size_t(keyLength));
+    else
+        entries[i].key = key;
+    entries[i].recno = recno;
+}
+
+void CdxNode::AssignRange(const CdxNode &n, size_t from, size_t to)
+{
+    entries.assign(n.entries.begin() + qsizetype(from), n.entries.begin() + qsizetype(to));
+    keyLength = n.keyLength;
+    if (n.keys.empty())
+        keys.clear();
+    else
+        keys.assign(n.keys.begin() + qsizetype(from) * n.keyLength, n.keys.begin() + qsizetype(to) * n.keyLength);
+}
+
+size_t CdxNode::Footprint() const
+{
+    size_t bytes = sizeof(CdxNode) + entries.capacity() * sizeof(CdxEntry) + keys.capacity();
+    if (keys.empty())
+        for (const CdxEntry &e : entries)
+            bytes += size_t(e.key.capacity()) + 24;
+    return bytes;
 }
 
 int CdxTag::compareKeyed(const uint8_t *a, size_t alen, uint32_t ra, const QByteArray &b, uint32_t rb)
 {
     const size_t blen = size_t(b.size());
-    const int c = Order().Compare(a, reinterpret_cast<const uint8_t *>(b.constData()), std::min(alen, blen));
+    const int c = CompareKeys(a, reinterpret_cast<const uint8_t *>(b.constData()), std::min(alen, blen));
     if (c != 0)
         return c;
     if (alen != blen)
@@ -815,8 +992,7 @@ int CdxTag::compareKeyed(const uint8_t *a, size_t alen, uint32_t ra, const QByte
 
 int CdxTag::CompareEntry(const CdxNode &n, size_t i, const QByteArray &b, uint32_t rb)
 {
-    const size_t len = n.keys.empty() ? size_t(n.entries[i].key.size()) : size_t(n.keyLength);
-    return compareKeyed(n.KeyAt(i), len, n.entries[i].recno, b, rb);
+    return compareKeyed(n.KeyAt(i), n.KeySize(i), n.entries[i].recno, b, rb);
 }
 
 int CdxTag::CompareEntries(const QByteArray &a, uint32_t ra, const QByteArray &b, uint32_t rb)
@@ -845,12 +1021,17 @@ void CdxTag::writeRoot(int64_t offset)
     m_rootGeneration = m_index->m_generation;
 }
 
-std::shared_ptr<const CdxNode> CdxTag::node(int64_t offset) { return m_index->Node(offset, m_keyLength, pad()); }
+std::shared_ptr<const CdxNode> CdxTag::node(int64_t offset)
+{
+    auto n = m_index->Node(offset, m_keyLength, pad());
+    if (!m_order && m_kind == 'C' && !m_directory && !n->orderSeen)
+        seeOrder(*n);
+    return n;
+}
 
 std::shared_ptr<const CdxNode> CdxTag::put(const CdxNode &n)
 {
-    m_index->writeNode(n, m_keyLength, pad());
-    return m_index->m_cache[size_t(n.offset / CdxIndex::PageSize)];
+    return m_index->writeNode(n, m_keyLength, pad());
 }
 
 std::vector<CdxTag::Level> CdxTag::descend(const QByteArray &key, uint32_t recno, bool)
@@ -898,7 +1079,7 @@ bool CdxTag::findPath(int64_t page, const QByteArray &key, uint32_t recno, std::
     for (size_t i = 0; i < n->entries.size(); ++i) {
         path.push_back({n, int(i)});
         if (n->IsLeaf()) {
-            if (n->entries[i].recno == recno && n->entries[i].key == key)
+            if (n->entries[i].recno == recno && n->KeyEquals(i, key))
                 return true;
         } else if (findPath(int64_t(n->entries[i].child), key, recno, path, depth + 1)) {
             return true;
@@ -911,11 +1092,9 @@ bool CdxTag::findPath(int64_t page, const QByteArray &key, uint32_t recno, std::
 void CdxTag::raiseBounds(std::vector<Level> &path, int upto, const QByteArray &key, uint32_t recno)
 {
     for (int l = 0; l <= upto; ++l) {
-        const CdxEntry &e = path[size_t(l)].node->entries[size_t(path[size_t(l)].idx)];
-        if (CompareEntries(e.key, e.recno, key, recno) < 0) {
+        if (CompareEntry(*path[size_t(l)].node, size_t(path[size_t(l)].idx), key, recno) < 0) {
             CdxNode copy = *path[size_t(l)].node;
-            copy.entries[size_t(path[size_t(l)].idx)].key = key;
-            copy.entries[size_t(path[size_t(l)].idx)].recno = recno;
+            copy.SetEntry(size_t(path[size_t(l)].idx), key, recno);
             path[size_t(l)].node = put(copy);
         }
     }
@@ -925,12 +1104,10 @@ void CdxTag::lowerBounds(std::vector<Level> &path, int from, const CdxEntry &bou
 {
     for (int l = from; l >= 0; --l) {
         Level &lv = path[size_t(l)];
-        CdxNode copy = *lv.node;
-        CdxEntry &e = copy.entries[size_t(lv.idx)];
-        if (e.key == bound.key && e.recno == bound.recno)
+        if (lv.node->entries[size_t(lv.idx)].recno == bound.recno && lv.node->KeyEquals(size_t(lv.idx), bound.key))
             return;
-        e.key = bound.key;
-        e.recno = bound.recno;
+        CdxNode copy = *lv.node;
+        copy.SetEntry(size_t(lv.idx), bound.key, bound.recno);
         lv.node = put(copy);
         if (lv.idx != int(copy.entries.size()) - 1)
             return;
@@ -943,7 +1120,7 @@ std::vector<CdxNode> CdxTag::split(const CdxNode &n, bool appendMode)
     auto make = [&](int from, int to) {
         CdxNode p;
         p.attr = uint16_t(n.attr & ~CdxNode::Root);
-        p.entries.assign(n.entries.begin() + from, n.entries.begin() + to);
+        p.AssignRange(n, size_t(from), size_t(to));
         return p;
     };
     int s = appendMode ? count - 1 : count / 2;
@@ -987,9 +1164,9 @@ void CdxTag::Insert(const QByteArray &key, uint32_t recno)
     std::vector<Level> path = descend(key, recno, true);
     CdxNode leaf = *path.back().node;
     const int idx = path.back().idx;
-    if (idx < int(leaf.entries.size()) && leaf.entries[size_t(idx)].recno == recno && leaf.entries[size_t(idx)].key == key)
+    if (idx < int(leaf.entries.size()) && leaf.entries[size_t(idx)].recno == recno && leaf.KeyEquals(size_t(idx), key))
         return;
-    leaf.entries.insert(leaf.entries.begin() + idx, CdxEntry{key, recno, 0});
+    leaf.InsertEntry(size_t(idx), key, recno, 0);
     const bool atEnd = idx == int(leaf.entries.size()) - 1;
     const int depth = int(path.size());
     if (CdxIndex::fits(leaf, m_keyLength, pad())) {
@@ -1014,22 +1191,21 @@ void CdxTag::Insert(const QByteArray &key, uint32_t recno)
             root.offset = m_index->allocatePage();
             root.attr = CdxNode::Root;
             for (const CdxNode &p : pieces)
-                root.entries.push_back(CdxEntry{p.entries.back().key, p.entries.back().recno, uint32_t(p.offset)});
+                root.entries.push_back(CdxEntry{p.Last().key, p.entries.back().recno, uint32_t(p.offset)});
             put(root);
             writeRoot(root.offset);
             break;
         }
         CdxNode parent = *path[size_t(level)].node;
         const int j = path[size_t(level)].idx;
-        parent.entries.erase(parent.entries.begin() + j);
-        std::vector<CdxEntry> repl;
-        for (const CdxNode &p : pieces)
-            repl.push_back(CdxEntry{p.entries.back().key, p.entries.back().recno, uint32_t(p.offset)});
-        parent.entries.insert(parent.entries.begin() + j, repl.begin(), repl.end());
-        const bool lastInParent = j + int(repl.size()) == int(parent.entries.size());
+        parent.EraseEntry(size_t(j));
+        for (size_t k = 0; k < pieces.size(); ++k)
+            parent.InsertEntry(size_t(j) + k, pieces[k].Last().key, pieces[k].entries.back().recno,
+                               uint32_t(pieces[k].offset));
+        const bool lastInParent = j + int(pieces.size()) == int(parent.entries.size());
         if (CdxIndex::fits(parent, m_keyLength, pad())) {
             if (lastInParent)
-                raiseBounds(path, level - 1, parent.entries.back().key, parent.entries.back().recno);
+                raiseBounds(path, level - 1, parent.Last().key, parent.entries.back().recno);
             put(parent);
             break;
         }
@@ -1061,7 +1237,7 @@ bool CdxTag::Remove(const QByteArray &key, uint32_t recno)
         const CdxNode &leaf = *path.back().node;
         const int idx = path.back().idx;
         if (!(idx < int(leaf.entries.size()) && leaf.entries[size_t(idx)].recno == recno
-              && leaf.entries[size_t(idx)].key == key)) {
+              && leaf.KeyEquals(size_t(idx), key))) {
             // Not where the order puts it: look through the whole tree.
             path.clear();
             if (!findPath(root(), key, recno, path, 0))
@@ -1071,12 +1247,12 @@ bool CdxTag::Remove(const QByteArray &key, uint32_t recno)
     CdxNode leaf = *path.back().node;
     const int idx = path.back().idx;
     const bool wasLast = idx == int(leaf.entries.size()) - 1;
-    leaf.entries.erase(leaf.entries.begin() + idx);
+    leaf.EraseEntry(size_t(idx));
     const int depth = int(path.size());
     if (!leaf.entries.empty() || leaf.IsRoot()) {
         path.back().node = put(leaf);
         if (wasLast && !leaf.entries.empty())
-            lowerBounds(path, depth - 2, leaf.entries.back());
+            lowerBounds(path, depth - 2, leaf.Last());
         return true;
     }
     // The page is empty: unhook it (and any parent it empties).
@@ -1085,13 +1261,13 @@ bool CdxTag::Remove(const QByteArray &key, uint32_t recno)
         CdxNode parent = *path[size_t(level)].node;
         const int j = path[size_t(level)].idx;
         const bool lastP = j == int(parent.entries.size()) - 1;
-        parent.entries.erase(parent.entries.begin() + j);
+        parent.EraseEntry(size_t(j));
         if (!parent.entries.empty() || parent.IsRoot()) {
             if (parent.entries.empty())
                 parent.attr = CdxNode::Root | CdxNode::Leaf;
             path[size_t(level)].node = put(parent);
             if (lastP && !parent.entries.empty())
-                lowerBounds(path, level - 1, parent.entries.back());
+                lowerBounds(path, level - 1, parent.Last());
             break;
         }
         removed.push_back(path[size_t(level)].node);
@@ -1126,7 +1302,8 @@ std::vector<CdxEntry> CdxTag::Entries()
     while (!stack.empty()) {
         Frame &f = stack.back();
         if (f.node->IsLeaf()) {
-            out.insert(out.end(), f.node->entries.begin(), f.node->entries.end());
+            for (size_t i = 0; i < f.node->entries.size(); ++i)
+                out.push_back(CdxEntry{f.node->Key(i), f.node->entries[i].recno, f.node->entries[i].child});
             stack.pop_back();
             continue;
         }
@@ -1160,12 +1337,13 @@ void CdxTag::checkNode(int64_t page, int depth, const CdxEntry *bound, bool stri
     }
     if (n->IsLeaf()) {
         leaves.push_back(page);
-        for (const CdxEntry &e : n->entries) {
-            if (havePrev && CompareEntries(prevKey, prevRec, e.key, e.recno) >= 0) {
+        for (size_t i = 0; i < n->entries.size(); ++i) {
+            const CdxEntry &e = n->entries[i];
+            if (havePrev && CompareEntry(*n, i, prevKey, prevRec) <= 0) {
                 fault = QStringLiteral("page %1: keys out of order at record %2").arg(page).arg(e.recno);
                 return;
             }
-            prevKey = e.key;
+            prevKey = n->Key(i);
             prevRec = e.recno;
             havePrev = true;
         }
@@ -1174,15 +1352,15 @@ void CdxTag::checkNode(int64_t page, int depth, const CdxEntry *bound, bool stri
             fault = QStringLiteral("page %1: empty interior page").arg(page);
             return;
         }
-        for (const CdxEntry &e : n->entries) {
+        for (size_t i = 0; i < n->entries.size(); ++i) {
+            const CdxEntry e{n->Key(i), n->entries[i].recno, n->entries[i].child};
             checkNode(int64_t(e.child), depth + 1, &e, strict, leaves, fault, prevKey, prevRec, havePrev);
             if (!fault.isEmpty())
                 return;
         }
     }
     if (bound && !n->entries.empty()) {
-        const CdxEntry &last = n->entries.back();
-        const int c = CompareEntries(last.key, last.recno, bound->key, bound->recno);
+        const int c = CompareEntry(*n, n->entries.size() - 1, bound->key, bound->recno);
         if (strict ? c != 0 : c > 0)
             fault = QStringLiteral("page %1: bound in the parent differs from the highest key").arg(page);
     }
@@ -1359,7 +1537,7 @@ bool CdxCursor::step(bool forward)
         const uint32_t rec = m_recno;
         resync();
         CdxTag::Level &leaf = m_path.back();
-        const bool exact = leaf.idx < int(leaf.node->entries.size()) && leaf.node->entries[size_t(leaf.idx)].key == key
+        const bool exact = leaf.idx < int(leaf.node->entries.size()) && leaf.node->KeyEquals(size_t(leaf.idx), key)
             && leaf.node->entries[size_t(leaf.idx)].recno == rec;
         if (!exact && physForward) {
             // The entry went away; the one after it is where we stand.

@@ -1,6 +1,7 @@
 #pragma once
 // FoxPro compound index (.CDX): a directory of tags, each a B+ tree of
 // 512-byte pages with compressed leaf keys.
+#include "CachePool.h"
 #include "Collation.h"
 #include "Expression.h"
 #include "SharedFile.h"
@@ -9,8 +10,10 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace db::xbase {
@@ -26,7 +29,9 @@ struct CdxEntry {
     uint32_t child = 0;
 };
 
-/// A decoded page.
+/// A decoded page. Pages read or written by a tag keep their keys side by
+/// side in `keys` (no key in the entries); a node being changed holds each
+/// key in its entry (see Editable).
 struct CdxNode {
     static constexpr uint16_t Root = 1;
     static constexpr uint16_t Leaf = 2;
@@ -35,14 +40,16 @@ struct CdxNode {
     int64_t left = -1;
     int64_t right = -1;
     std::vector<CdxEntry> entries;
-    // The entries' keys side by side (each keyLength bytes) for searching;
-    // empty when a key has another length.
+    // The entries' keys side by side (each keyLength bytes); empty when the
+    // keys are in the entries.
     std::vector<uint8_t> keys;
     int keyLength = 0;
     uint8_t pad = 0;
+    // Looked over for the order of its keys (CdxTag).
+    mutable bool orderSeen = false;
     bool IsLeaf() const { return attr & Leaf; }
     bool IsRoot() const { return attr & Root; }
-    /// Fills `keys` from the entries.
+    /// Moves the entries' keys into `keys` when all have `length` bytes.
     void IndexKeys(int length);
     /// Key of entry i: from `keys` when filled, else from the entry.
     const uint8_t *KeyAt(size_t i) const
@@ -50,6 +57,27 @@ struct CdxNode {
         return keys.empty() ? reinterpret_cast<const uint8_t *>(entries[i].key.constData())
                             : keys.data() + i * size_t(keyLength);
     }
+    size_t KeySize(size_t i) const { return keys.empty() ? size_t(entries[i].key.size()) : size_t(keyLength); }
+    QByteArray Key(size_t i) const
+    {
+        return QByteArray(reinterpret_cast<const char *>(KeyAt(i)), qsizetype(KeySize(i)));
+    }
+    bool KeyEquals(size_t i, const QByteArray &k) const
+    {
+        return KeySize(i) == size_t(k.size()) && std::memcmp(KeyAt(i), k.constData(), KeySize(i)) == 0;
+    }
+    /// A copy with every key in its entry.
+    CdxNode Editable() const;
+    /// Changes that keep the node's form (keys side by side or in entries).
+    void InsertEntry(size_t i, const QByteArray &key, uint32_t recno, uint32_t child);
+    void EraseEntry(size_t i);
+    void SetEntry(size_t i, const QByteArray &key, uint32_t recno);
+    /// Entries [from, to) of another node of the same form.
+    void AssignRange(const CdxNode &n, size_t from, size_t to);
+    /// Last entry with its key.
+    CdxEntry Last() const { return CdxEntry{Key(entries.size() - 1), entries.back().recno, entries.back().child}; }
+    /// Bytes the node takes in memory.
+    size_t Footprint() const;
 };
 
 /// A tag of a compound index.
@@ -78,8 +106,12 @@ public:
     QByteArray KeyOfValue(const XValue &v) const { return Expression::KeyOf(v, m_keyLength); }
 
     /// The order of the tag's keys; for character keys it is read off the
-    /// existing tree on first use (see Collation).
+    /// existing tree (see Collation). Comparisons need it only when the
+    /// first bytes that differ are not both ASCII, so a seek among ASCII keys
+    /// does not read the tree.
     const Collation &Order();
+    /// True once the order has been read off the tree (or set).
+    bool OrderKnown() const { return m_order != nullptr; }
     /// Compares keys (over `len` bytes) in the tag's order.
     int CompareKeys(const uint8_t *a, const uint8_t *b, size_t len);
     int CompareEntries(const QByteArray &a, uint32_t ra, const QByteArray &b, uint32_t rb);
@@ -116,6 +148,8 @@ private:
     void writeRoot(int64_t offset);
     uint8_t pad() const { return m_kind == 'C' ? uint8_t(' ') : uint8_t(0); }
     std::shared_ptr<const CdxNode> node(int64_t offset);
+    void seeOrder(const CdxNode &n);
+    const Collation &nationalOrder();
     std::shared_ptr<const CdxNode> put(const CdxNode &n);
     void raiseBounds(std::vector<Level> &path, int upto, const QByteArray &key, uint32_t recno);
     void lowerBounds(std::vector<Level> &path, int from, const CdxEntry &bound);
@@ -138,6 +172,9 @@ private:
     QString m_compileError;
     char m_kind = 'C';
     std::shared_ptr<const Collation> m_order;
+    std::shared_ptr<const Collation> m_national;
+    bool m_notMachine = false;  // a page had keys out of byte order
+    bool m_notNational = false; // or out of the national order
     int64_t m_root = 0;
     uint64_t m_rootGeneration = 0;
 };
@@ -187,7 +224,7 @@ private:
 };
 
 /// A compound index file.
-class QVUTEIS_EXPORT CdxIndex {
+class QVUTEIS_EXPORT CdxIndex : private CachePool::Owner {
 public:
     /// Opens the index of `table`. `exclusive` keeps the index locked for
     /// the whole time it is open. A damaged header raises EDatabaseError.
@@ -242,7 +279,7 @@ private:
     void sync();
     void beginChange();
     int64_t allocatePage();
-    void writeNode(const CdxNode &node, int keyLength, uint8_t pad);
+    std::shared_ptr<const CdxNode> writeNode(const CdxNode &node, int keyLength, uint8_t pad);
     static bool fits(const CdxNode &node, int keyLength, uint8_t pad);
     static QByteArray encode(const CdxNode &node, int keyLength, uint8_t pad);
     std::shared_ptr<CdxNode> decode(int64_t offset, const uint8_t *page, int keyLength, uint8_t pad) const;
@@ -260,14 +297,19 @@ private:
     std::shared_ptr<SharedFile> m_file;
     std::unique_ptr<CdxTag> m_directory;
     std::vector<std::unique_ptr<CdxTag>> m_tags;
-    // Decoded pages by page number, each with the key length and pad it was
-    // read with (a damaged file may give two tags the same page: the other
-    // tag's view is a miss).
-    std::vector<std::shared_ptr<const CdxNode>> m_cache;
-    size_t m_cached = 0;
-    const CdxNode *cachedNode(int64_t offset, int keyLength, uint8_t pad) const;
+    // Decoded pages by page number, in the process's pool, each with the
+    // key length and pad it was read with (a damaged file may give two tags
+    // the same page: the other tag's view is a miss). Looked at under the
+    // pool's lock.
+    struct PageSlot {
+        CachePool::Item item;
+        std::shared_ptr<const CdxNode> node;
+    };
+    std::unordered_map<uint32_t, std::unique_ptr<PageSlot>> m_cache;
+    std::shared_ptr<const CdxNode> cachedNode(int64_t offset, int keyLength, uint8_t pad);
     void cacheNode(std::shared_ptr<const CdxNode> node);
     void clearCache();
+    void Evicted(CachePool::Item *item) override;
     uint32_t m_counter = 0;
     int64_t m_size = 0;
     uint64_t m_generation = 1;

@@ -45,16 +45,6 @@ bool knownType(char t)
 
 constexpr uint32_t kBlockBytes = 64 * 1024;
 
-size_t &cacheBudget()
-{
-    static size_t bytes = [] {
-        bool ok = false;
-        const int mb = qEnvironmentVariableIntValue("QVUTEIS_XBASE_CACHE_MB", &ok);
-        return ok && mb >= 0 ? size_t(mb) << 20 : size_t(16) << 20;
-    }();
-    return bytes;
-}
-
 } // namespace
 
 bool DbfField::IsMemo() const
@@ -84,7 +74,7 @@ DbfFile::DbfFile(const QString &path, bool readOnly) : m_path(path), m_readOnly(
     readHeader();
 }
 
-DbfFile::~DbfFile() = default;
+DbfFile::~DbfFile() { InvalidateCache(); }
 
 void DbfFile::damaged(const QString &what) const
 {
@@ -225,13 +215,11 @@ void DbfFile::readHeader()
         damaged(QStringLiteral("the header counts %1 records but the file holds %2").arg(headerCount).arg(room));
     m_recordCount = headerCount;
     m_blockRecords = std::max<uint32_t>(1, kBlockBytes / uint32_t(m_recordLength));
-    const size_t blockBytes = size_t(m_blockRecords) * size_t(m_recordLength);
-    m_maxBlocks = uint32_t(std::min<size_t>(CacheBudget() / blockBytes, 1u << 20));
     InvalidateCache();
 }
 
-size_t DbfFile::CacheBudget() { return cacheBudget(); }
-void DbfFile::SetCacheBudget(size_t bytes) { cacheBudget() = bytes; }
+size_t DbfFile::CacheBudget() { return CachePool::Instance().Budget(); }
+void DbfFile::SetCacheBudget(size_t bytes) { CachePool::Instance().SetBudget(bytes); }
 
 bool DbfFile::IsDBase() const
 {
@@ -262,66 +250,102 @@ uint32_t DbfFile::RefreshRecordCount()
     return count;
 }
 
-uint32_t DbfFile::slotOf(uint32_t block) const
+void DbfFile::InvalidateCache()
 {
-    if (block >= m_slotOfBlock.size())
-        return UINT32_MAX;
-    const uint32_t slot = m_slotOfBlock[block];
-    return slot < m_usedBlocks && m_blocks[slot].block == block ? slot : UINT32_MAX;
+    CachePool &pool = CachePool::Instance();
+    std::lock_guard<std::mutex> lock(pool.Mutex());
+    for (auto &b : m_blocks)
+        pool.Remove(&b.second->item);
+    m_blocks.clear();
+    m_lastBlock = nullptr;
 }
 
+void DbfFile::Evicted(CachePool::Item *item)
+{
+    const auto it = m_blocks.find(uint32_t(item->key));
+    if (it == m_blocks.end() || &it->second->item != item)
+        return;
+    if (m_lastBlock == it->second.get())
+        m_lastBlock = nullptr;
+    m_blocks.erase(it);
+}
+
+DbfFile::CacheBlock *DbfFile::cachedBlock(uint32_t block)
+{
+    if (m_lastBlock && m_lastBlock->block == block)
+        return m_lastBlock;
+    const auto it = m_blocks.find(block);
+    if (it == m_blocks.end())
+        return nullptr;
+    m_lastBlock = it->second.get();
+    return m_lastBlock;
+}
+
+// Under the pool's lock.
 uint8_t *DbfFile::cachedCopy(uint32_t recno)
 {
-    if (recno < 1)
+    if (recno < 1 || m_blocks.empty())
         return nullptr;
     const uint32_t block = (recno - 1) / m_blockRecords;
-    const uint32_t slot = slotOf(block);
+    CacheBlock *b = cachedBlock(block);
     const uint32_t index = recno - 1 - block * m_blockRecords;
-    if (slot == UINT32_MAX || index >= m_blocks[slot].count)
+    if (!b || index >= b->count)
         return nullptr;
-    return m_blocks[slot].data.data() + size_t(index) * size_t(m_recordLength);
+    return b->data.data() + size_t(index) * size_t(m_recordLength);
 }
 
-const uint8_t *DbfFile::cachedRecord(uint32_t recno, Read how)
+bool DbfFile::readCached(uint32_t recno, uint8_t *buf, Read how)
 {
-    if (const uint8_t *hit = cachedCopy(recno))
-        return hit;
-    // A miss: the block's own slot when it was cached short of the record
-    // (an append since), else a free slot, or in a scan the oldest one; a
-    // walk that finds the cache full reads the record alone.
+    CachePool &pool = CachePool::Instance();
+    const size_t len = size_t(m_recordLength);
     const uint32_t block = (recno - 1) / m_blockRecords;
     const uint32_t first = block * m_blockRecords + 1;
-    uint32_t slot = slotOf(block);
-    if (slot == UINT32_MAX) {
-        if (m_usedBlocks < m_maxBlocks) {
-            slot = m_usedBlocks++;
-            if (slot >= m_blocks.size())
-                m_blocks.emplace_back();
-        } else if (how == Read::Scan && m_maxBlocks > 0) {
-            slot = m_nextVictim++ % m_maxBlocks;
-        } else {
-            return nullptr;
-        }
-    }
-    if (block >= m_slotOfBlock.size())
-        m_slotOfBlock.resize(size_t(block) + 1, UINT32_MAX);
-    CacheBlock &b = m_blocks[slot];
-    const size_t len = size_t(m_recordLength);
     const uint32_t n = std::min(m_blockRecords, m_recordCount - first + 1);
-    b.data.resize(size_t(n) * len);
-    b.block = UINT32_MAX;
-    const int64_t got = m_file->ReadSome(int64_t(m_headerLength) + int64_t(first - 1) * m_recordLength, b.data.data(),
-                                         int64_t(b.data.size()));
-    b.count = uint32_t(got / int64_t(len));
-    if (recno - first >= b.count)
+    const size_t bytes = size_t(n) * len + sizeof(CacheBlock) + 64;
+    {
+        std::lock_guard<std::mutex> lock(pool.Mutex());
+        if (const uint8_t *hit = cachedCopy(recno)) {
+            pool.Touch(&m_lastBlock->item);
+            std::memcpy(buf, hit, len);
+            return true;
+        }
+        // A miss: a walk that would have to drop its own blocks reads the
+        // record alone; a scan drops the oldest blocks of any table.
+        if (!pool.MakeRoom(bytes, this, how == Read::Scan))
+            return false;
+    }
+    // The block is read outside the lock, then put in the pool (in place of
+    // a copy cached short of an appended record).
+    auto b = std::make_unique<CacheBlock>();
+    b->block = block;
+    b->data.resize(size_t(n) * len);
+    const int64_t got = m_file->ReadSome(int64_t(m_headerLength) + int64_t(first - 1) * m_recordLength, b->data.data(),
+                                         int64_t(b->data.size()));
+    b->count = uint32_t(got / int64_t(len));
+    if (recno - first >= b->count)
         damaged(QStringLiteral("record %1 lies beyond the end of the file").arg(recno));
-    b.block = block;
-    m_slotOfBlock[block] = slot;
-    return b.data.data() + size_t(recno - first) * len;
+    b->data.resize(size_t(b->count) * len);
+    b->item.owner = this;
+    b->item.key = block;
+    b->item.bytes = b->data.size() + sizeof(CacheBlock) + 64;
+    std::memcpy(buf, b->data.data() + size_t(recno - first) * len, len);
+    std::lock_guard<std::mutex> lock(pool.Mutex());
+    if (!pool.MakeRoom(b->item.bytes, this, how == Read::Scan))
+        return true;
+    if (CacheBlock *old = cachedBlock(block)) {
+        pool.Remove(&old->item);
+        m_blocks.erase(block);
+    }
+    pool.Insert(&b->item);
+    m_lastBlock = b.get();
+    m_blocks.emplace(block, std::move(b));
+    return true;
 }
 
 void DbfFile::Prefetch(uint32_t recno)
 {
+    CachePool &pool = CachePool::Instance();
+    std::lock_guard<std::mutex> lock(pool.Mutex());
     if (const uint8_t *p = cachedCopy(recno)) {
         __builtin_prefetch(p);
         __builtin_prefetch(p + m_recordLength - 1);
@@ -330,6 +354,8 @@ void DbfFile::Prefetch(uint32_t recno)
 
 void DbfFile::updateCached(uint32_t recno, const uint8_t *buf, size_t len)
 {
+    CachePool &pool = CachePool::Instance();
+    std::lock_guard<std::mutex> lock(pool.Mutex());
     if (uint8_t *copy = cachedCopy(recno))
         std::memcpy(copy, buf, len);
 }
@@ -340,12 +366,8 @@ void DbfFile::ReadRecord(uint32_t recno, uint8_t *buf, Read how)
         throw EDatabaseError(QStringLiteral("Record %1 out of range in %2").arg(recno).arg(m_path));
     const size_t len = size_t(m_recordLength);
     // What is read under a record lock comes from the file.
-    if (how != Read::Fresh && !(m_recordLocks > 0 && HoldsRecordLock(recno))) {
-        if (const uint8_t *cached = cachedRecord(recno, how)) {
-            std::memcpy(buf, cached, len);
-            return;
-        }
-    }
+    if (how != Read::Fresh && !(m_recordLocks > 0 && HoldsRecordLock(recno)) && readCached(recno, buf, how))
+        return;
     m_file->ReadExact(int64_t(m_headerLength) + int64_t(recno - 1) * m_recordLength, buf, int64_t(len), "a record");
     updateCached(recno, buf, len);
 }

@@ -1,5 +1,6 @@
 #pragma once
 // DBF table file: header, field descriptors, records, FoxPro-convention locks.
+#include "CachePool.h"
 #include "SharedFile.h"
 #include "qvglobal.h"
 
@@ -7,6 +8,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace rtl {
@@ -51,7 +53,7 @@ struct FoxLockOffsets {
     static constexpr int64_t FileLength = MaxRecords + 1;
 };
 
-class QVUTEIS_EXPORT DbfFile {
+class QVUTEIS_EXPORT DbfFile : private CachePool::Owner {
 public:
     /// Opens and checks the table; a damaged header raises EDatabaseError.
     DbfFile(const QString &path, bool readOnly);
@@ -88,7 +90,8 @@ public:
     enum class Read {
         Fresh, ///< from the file
         Scan,  ///< from the cache, reading ahead in blocks (file order)
-        Walk,  ///< from the cache; a block is read while the cache has room
+        Walk,  ///< from the cache; a block is read while the pool has room
+               ///< without dropping this table's own blocks
     };
     /// Reads record `recno` (1-based) into `buf` (RecordLength bytes).
     /// Cached reads keep what was read since the last InvalidateCache; a
@@ -112,9 +115,9 @@ public:
     /// Asks the processor to fetch a cached record's bytes ahead of a read.
     void Prefetch(uint32_t recno);
     /// Forgets cached records (another process may have written since).
-    void InvalidateCache() { m_usedBlocks = 0; }
-    /// Bytes of records a handle may keep cached (16 MiB unless the
-    /// environment's QVUTEIS_XBASE_CACHE_MB says otherwise).
+    void InvalidateCache();
+    /// Bytes of records and index pages all open tables together may keep
+    /// cached (CachePool; 32 MiB unless QVUTEIS_XBASE_CACHE_MB says otherwise).
     static size_t CacheBudget();
     static void SetCacheBudget(size_t bytes);
     /// Writes an auto-increment field's next value back to its descriptor.
@@ -137,9 +140,11 @@ public:
 private:
     void readHeader();
     [[noreturn]] void damaged(const QString &what) const;
-    uint32_t slotOf(uint32_t block) const;
+    struct CacheBlock;
+    CacheBlock *cachedBlock(uint32_t block);
     uint8_t *cachedCopy(uint32_t recno);
-    const uint8_t *cachedRecord(uint32_t recno, Read how);
+    bool readCached(uint32_t recno, uint8_t *buf, Read how);
+    void Evicted(CachePool::Item *item) override;
     void updateCached(uint32_t recno, const uint8_t *buf, size_t len);
 
     QString m_path;
@@ -154,18 +159,17 @@ private:
     uint32_t m_recordCount = 0;
     std::vector<DbfField> m_fields;
     int m_nullFlagsField = -1;
-    // Record cache: blocks of whole records, slots [0, m_usedBlocks) valid.
+    // Record cache: blocks of whole records, in the process's pool; looked
+    // at under the pool's lock.
     struct CacheBlock {
-        uint32_t block = UINT32_MAX;
+        CachePool::Item item;
+        uint32_t block = 0;
         uint32_t count = 0; // records held
         std::vector<uint8_t> data;
     };
-    std::vector<CacheBlock> m_blocks;
-    std::vector<uint32_t> m_slotOfBlock;
-    uint32_t m_usedBlocks = 0;
-    uint32_t m_maxBlocks = 0;
+    std::unordered_map<uint32_t, std::unique_ptr<CacheBlock>> m_blocks;
+    CacheBlock *m_lastBlock = nullptr;
     uint32_t m_blockRecords = 1;
-    uint32_t m_nextVictim = 0;
     int m_recordLocks = 0;
 };
 

@@ -7,6 +7,8 @@
 #include "CodePages.h"
 #include "Table.h"
 #include "DbTypes.h"
+#include "xbase/CachePool.h"
+#include "xbase/CdxIndex.h"
 #include "xbase/FieldCodec.h"
 #include "xbase/MemoFile.h"
 #include "xbase/XbaseTable.h"
@@ -84,7 +86,7 @@ private slots:
         m_path = makeTable(m_dir.path());
     }
 
-    void cleanup() { DbfFile::SetCacheBudget(size_t(16) << 20); }
+    void cleanup() { DbfFile::SetCacheBudget(size_t(32) << 20); }
 
     // One handle caches; another writes behind its back.
     void cachedReadsKeepTheirBlockUntilDropped()
@@ -181,7 +183,7 @@ private slots:
         QTest::newRow("none") << qulonglong(0);
         QTest::newRow("one block") << qulonglong(64 * 1024);
         QTest::newRow("two blocks") << qulonglong(2 * 64 * 1024);
-        QTest::newRow("default") << qulonglong(16) * 1024 * 1024;
+        QTest::newRow("default") << qulonglong(32) * 1024 * 1024;
     }
 
     void anyBudgetGivesTheFileBytes()
@@ -199,6 +201,94 @@ private slots:
             QCOMPARE(readAs(f, n, DbfFile::Read::Scan), readAs(f, n, DbfFile::Read::Fresh));
         for (uint32_t n : order)
             QCOMPARE(readAs(f, n, DbfFile::Read::Walk), readAs(f, n, DbfFile::Read::Fresh));
+    }
+
+    // One budget for every table: scanning one table takes the blocks of
+    // another, which then reads the file again; the pool never holds more.
+    void budgetIsSharedByEveryTable()
+    {
+        QTemporaryDir dir;
+        const QString otherPath = makeTable(dir.path());
+        const size_t budget = 2 * 66 * 1024; // two blocks
+        DbfFile::SetCacheBudget(budget);
+        CachePool &pool = CachePool::Instance();
+        XbaseTable a(m_path, XbaseTable::Options{true, false});
+        XbaseTable b(otherPath, XbaseTable::Options{false, false});
+        XbaseTable writer(m_path, XbaseTable::Options{false, false});
+        const QByteArray old = readAs(a.Dbf(), 100, DbfFile::Read::Scan);
+        QVERIFY(pool.Used() > 0 && pool.Used() <= budget);
+        const QByteArray changed = withName(writer.Dbf(), 100, QStringLiteral("Outra tabela"));
+        write(writer.Dbf(), 100, changed);
+        QCOMPARE(readAs(a.Dbf(), 100, DbfFile::Read::Walk), old); // still a's block
+        for (uint32_t n = 1; n <= uint32_t(kRecords); ++n) {
+            QCOMPARE(readAs(b.Dbf(), n, DbfFile::Read::Scan), readAs(b.Dbf(), n, DbfFile::Read::Fresh));
+            QVERIFY(pool.Used() <= budget);
+        }
+        // b's scan took a's block: a reads the file again.
+        QCOMPARE(readAs(a.Dbf(), 100, DbfFile::Read::Walk), changed);
+        write(writer.Dbf(), 100, old);
+        // Index pages share the budget: walking both tags of both tables
+        // keeps within it and reads every key.
+        for (XbaseTable *t : {&a, &b}) {
+            for (const char *name : {"CODIGO", "NOME"}) {
+                CdxCursor c(*t->FindTag(QString::fromLatin1(name)));
+                int keys = 0;
+                for (bool ok = c.First(); ok; ok = c.Next())
+                    ++keys;
+                QCOMPARE(keys, kRecords);
+                QVERIFY(pool.Used() <= budget);
+            }
+        }
+    }
+
+    void closedTablesGiveBackTheirShare()
+    {
+        CachePool &pool = CachePool::Instance();
+        const size_t before = pool.Used();
+        {
+            XbaseTable t(m_path, XbaseTable::Options{true, false});
+            for (uint32_t n = 1; n <= uint32_t(kRecords); ++n)
+                readAs(t.Dbf(), n, DbfFile::Read::Scan);
+            CdxCursor c(*t.FindTag(QStringLiteral("NOME")));
+            QVERIFY(c.First());
+            QVERIFY(pool.Used() > before);
+        }
+        QCOMPARE(pool.Used(), before);
+        // An index that fails to open after its directory was read keeps
+        // nothing in the pool either.
+        QTemporaryDir dir;
+        for (const char *ext : {".DBF", ".CDX"})
+            QVERIFY(QFile::copy(QFileInfo(m_path).path() + QStringLiteral("/CACHE") + QLatin1String(ext),
+                                dir.filePath(QStringLiteral("CACHE") + QLatin1String(ext))));
+        QVERIFY(QFile::resize(dir.filePath(QStringLiteral("CACHE.CDX")), 2048)); // cuts the first tag's header
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, XbaseTable(dir.filePath(QStringLiteral("CACHE.DBF")),
+                                                            XbaseTable::Options{true, false}));
+        QCOMPARE(pool.Used(), before);
+    }
+
+    // A walk that finds the pool full of its own blocks keeps them and
+    // reads the rest record by record; a scan replaces its oldest.
+    void fullWalkKeepsItsOwnBlocks()
+    {
+        DbfFile::SetCacheBudget(2 * 66 * 1024);
+        XbaseTable reader(m_path, XbaseTable::Options{true, false});
+        XbaseTable writer(m_path, XbaseTable::Options{false, false});
+        DbfFile &r = reader.Dbf();
+        std::vector<QByteArray> seen;
+        for (uint32_t n = 1; n <= uint32_t(kRecords); ++n)
+            seen.push_back(readAs(r, n, DbfFile::Read::Walk));
+        const uint32_t early = 10, late = uint32_t(kRecords) - 10;
+        const QByteArray e = withName(writer.Dbf(), early, QStringLiteral("Cedo")),
+                         l = withName(writer.Dbf(), late, QStringLiteral("Tarde"));
+        write(writer.Dbf(), early, e);
+        write(writer.Dbf(), late, l);
+        QCOMPARE(readAs(r, early, DbfFile::Read::Walk), seen[early - 1]); // its block stayed
+        QCOMPARE(readAs(r, late, DbfFile::Read::Walk), l);               // read alone
+        for (uint32_t n = 1; n <= uint32_t(kRecords); ++n)
+            readAs(r, n, DbfFile::Read::Scan);
+        QCOMPARE(readAs(r, early, DbfFile::Read::Scan), e); // the scan replaced it
+        write(writer.Dbf(), early, seen[early - 1]);
+        write(writer.Dbf(), late, seen[late - 1]);
     }
 
     void memosOfAnyLength_data();

@@ -373,6 +373,68 @@ private slots:
         }
     }
 
+    // A seek among ASCII keys does not need the tag's order; the first key
+    // that differs from another in an accented letter does, and finds the
+    // order the tree was written in.
+    void orderLearntOnlyWhenAccentsMeet_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("accents");
+        QTest::newRow("national, ASCII keys") << int(CollationKind::National) << false;
+        QTest::newRow("national, accented keys") << int(CollationKind::National) << true;
+        QTest::newRow("machine, accented keys") << int(CollationKind::Machine) << true;
+    }
+
+    void orderLearntOnlyWhenAccentsMeet()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, accents);
+        QTemporaryDir dir;
+        const QString file = QDir(dir.path()).filePath(QStringLiteral("L.DBF"));
+        TFieldDef nome{QStringLiteral("NOME"), ftString, 12};
+        TIndexDef tag;
+        tag.Name = QStringLiteral("NOME");
+        tag.Fields = QStringLiteral("NOME");
+        SetDefaultCollation(CollationKind(kind));
+        CreateFoxProTable(file, {nome}, {tag});
+        QStringList names{QStringLiteral("BETA"), QStringLiteral("AUTO"), QStringLiteral("CASA"), QStringLiteral("DADO")};
+        if (accents)
+            names << QStringLiteral("ÁGUA") << QStringLiteral("ÇÉU");
+        {
+            XbaseTable t(file, XbaseTable::Options{false, false});
+            FieldCodec codec(t.Dbf());
+            std::vector<uint8_t> rec(size_t(t.Dbf().RecordLength()));
+            for (int i = 0; i < 600; ++i) {
+                t.Dbf().BlankRecord(rec.data());
+                codec.SetString(0, rec.data(), names[i % names.size()] + QString::number(i / names.size()));
+                t.Append(rec);
+            }
+        }
+        // The default is the other order now: only the tree can tell.
+        const CollationKind other = kind == int(CollationKind::National) ? CollationKind::Machine : CollationKind::National;
+        SetDefaultCollation(other);
+        XbaseTable t(file, XbaseTable::Options{true, false});
+        CdxTag &nomeTag = *t.FindTag(QStringLiteral("NOME"));
+        CdxCursor c(nomeTag);
+        auto key = [&](const QString &s) { return t.Dbf().CodePage().Encode(s); };
+        if (!accents) {
+            QVERIFY(c.Seek(key(QStringLiteral("DADO1"))));
+            QVERIFY(c.Seek(key(QStringLiteral("AUTO2"))));
+            QVERIFY(!c.Seek(key(QStringLiteral("BETA999"))));
+            QVERIFY(!nomeTag.OrderKnown());
+            QVERIFY(!c.Seek(key(QStringLiteral("ÁGUA"))));
+            QVERIFY(nomeTag.OrderKnown());
+            QCOMPARE(nomeTag.Order().Kind(), other); // nothing to tell them apart
+        } else {
+            QVERIFY(c.Seek(key(QStringLiteral("ÇÉU3"))));
+            QVERIFY(c.Seek(key(QStringLiteral("ÁGUA4"))));
+            QVERIFY(c.Seek(key(QStringLiteral("CASA7"))));
+            QCOMPARE(int(nomeTag.Order().Kind()), kind);
+        }
+        QVERIFY(nomeTag.Check().isEmpty());
+        SetDefaultCollation(CollationKind::National);
+    }
+
     void machineOrderedTagKeepsItsOrder()
     {
         // A tag written in byte order (as FoxPro's MACHINE collation does)
