@@ -527,9 +527,20 @@ bool TControl::BindEvent(const QString &event, QObject *target, const QByteArray
         || bindIf(event, "OnMouseUp", OnMouseUp, target, method)
         || bindIf(event, "OnMouseMove", OnMouseMove, target, method)) {
         RememberEvent(event, method);
+        syncMouseTracking();
         return true;
     }
     return TComponent::BindEvent(event, target, method);
+}
+
+void TControl::syncMouseTracking()
+{
+    // Qt reports a pointer moving without a button held only to widgets that
+    // track the mouse; a bound OnMouseMove wants those moves.
+    const bool on = bool(OnMouseMove);
+    m_widget->setMouseTracking(on);
+    if (auto *wc = qobject_cast<TWinControl *>(this); wc && wc->ClientWidget() != m_widget)
+        wc->ClientWidget()->setMouseTracking(on);
 }
 
 void TControl::Loaded() { TComponent::Loaded(); }
@@ -603,7 +614,13 @@ bool TControl::WidgetEvent(QEvent *event)
         MouseMove(detail::shiftState(me->modifiers(), me->buttons()), p.x(), p.y());
         break;
     }
+    case QEvent::Show:
+        syncMouseTracking();
+        break;
     case QEvent::Enter:
+        // A handler assigned in code after the widget was shown.
+        if (bool(OnMouseMove) != m_widget->hasMouseTracking())
+            syncMouseTracking();
         Application()->SetHint(GetLongHint(m_hint));
         MouseEnter();
         break;

@@ -230,6 +230,8 @@ private:
     friend class detail::Dispatch;
     void setParentFontFrom(const TFont *font);
     void setParentColorFrom(TColor color);
+    /// Mouse tracking on while OnMouseMove is bound.
+    void syncMouseTracking();
 
     TWinControl *m_parent = nullptr;
     TAlign m_align = alNone;

@@ -103,6 +103,9 @@ QList<const QEvent *> &passThrough()
 }
 
 int g_focusDepth = 0;
+// A mouse press whose focus change was refused is not delivered, nor its release.
+bool g_pressRefused = false;
+bool g_releaseSwallowed = false;
 
 QString textForKey(word vk, TShiftState shift)
 {
@@ -146,7 +149,7 @@ bool isArrow(word vk) { return vk == VK_LEFT || vk == VK_RIGHT || vk == VK_UP ||
 
 bool Dispatch::inFocusChange() { return g_focusDepth > 0; }
 
-bool Dispatch::focusIn(TWinControl *control, Qt::FocusReason)
+bool Dispatch::focusIn(TWinControl *control, Qt::FocusReason reason)
 {
     TForm *form = control->ParentForm();
     if (!form || form->m_focused == control)
@@ -170,6 +173,10 @@ bool Dispatch::focusIn(TWinControl *control, Qt::FocusReason)
             failed = true;
     }
     if (failed && previous && previous->CanFocus()) {
+        // Qt gives the focus before it delivers the press: the press that
+        // asked for this focus must not act either (a button's click).
+        if (reason == Qt::MouseFocusReason)
+            g_pressRefused = true;
         form->m_focused = previous;
         form->m_requestedActive = previous;
         previous->m_widget->setFocus(Qt::OtherFocusReason);
@@ -193,6 +200,24 @@ bool Dispatch::focusIn(TWinControl *control, Qt::FocusReason)
         }
     }
     return !failed;
+}
+
+bool Dispatch::mouseRefused(QEvent *e)
+{
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        g_releaseSwallowed = g_pressRefused;
+        g_pressRefused = false;
+        return g_releaseSwallowed;
+    case QEvent::MouseButtonRelease:
+        if (!g_releaseSwallowed)
+            return false;
+        g_releaseSwallowed = false;
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool Dispatch::keyEvent(QObject *receiver, QKeyEvent *e)
@@ -1256,7 +1281,13 @@ bool TApplication::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove: {
-        if (!OnMessage || !watched->isWidgetType())
+        if (!watched->isWidgetType())
+            return false;
+        if (event->spontaneous() && detail::Dispatch::mouseRefused(event)) {
+            event->accept();
+            return true;
+        }
+        if (!OnMessage)
             return false;
         // Mouse input travels up the parents; only its first target counts.
         static const QEvent *last = nullptr;
