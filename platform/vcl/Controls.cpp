@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
+#include <QCoreApplication>
 
 namespace vcl {
 
@@ -577,8 +578,34 @@ bool TControl::eventFilter(QObject *watched, QEvent *event)
     return true;
 }
 
+bool TControl::mouseOverOtherControl(const QMouseEvent *me) const
+{
+    // Qt hands input a widget leaves unused on to its parent: a control takes
+    // only what happens over itself, not over a control placed on it.
+    if (!me->spontaneous())
+        return false;
+    for (QWidget *w = QApplication::widgetAt(me->globalPosition().toPoint()); w; w = w->parentWidget())
+        if (TControl *c = FromWidget(w))
+            return c != this;
+    return false;
+}
+
 bool TControl::WidgetEvent(QEvent *event)
 {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        if (mouseOverOtherControl(static_cast<QMouseEvent *>(event)))
+            return false;
+        break;
+    case QEvent::MouseMove:
+        if (static_cast<QMouseEvent *>(event)->buttons() == Qt::NoButton
+            && mouseOverOtherControl(static_cast<QMouseEvent *>(event)))
+            return false;
+        break;
+    default:
+        break;
+    }
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto *me = static_cast<QMouseEvent *>(event);
@@ -864,7 +891,7 @@ bool TWinControl::Focused() const { return m_widget->hasFocus(); }
 void TWinControl::SetFocus()
 {
     if (!CanFocus())
-        throw EInvalidOperation(QStringLiteral("Cannot focus a disabled or invisible window"));
+        throw EInvalidOperation(QCoreApplication::translate("vcl", "Cannot focus a disabled or invisible window"));
     TForm *form = ParentForm();
     if (form && form != this)
         form->m_requestedActive = this;

@@ -1124,9 +1124,9 @@ QString TApplication::Title() const
 
 void TApplication::SetTitle(const QString &title)
 {
+    // Kept here, not as Qt's display name: on X11 Qt adds that to every
+    // window title, and the forms' titles must read as given.
     m_title = title;
-    if (!title.isEmpty())
-        QGuiApplication::setApplicationDisplayName(title);
 }
 
 QString TApplication::ExeName() const { return QCoreApplication::applicationFilePath(); }

@@ -224,6 +224,10 @@ void TstYSobre::linkCursors()
     TfrmSobre *f = frmSobre;
     QVERIFY(f->Lbemail->OnMouseMove && f->Lburl->OnMouseMove && f->Panel1->OnMouseMove && f->OnMouseMove);
     QVERIFY(vcl::testing::showActive(f));
+    struct Hide {
+        TfrmSobre *f;
+        ~Hide() { f->Hide(); }
+    } hide{f};
     QWindow *window = f->Handle()->windowHandle();
     // The pointer moves through the window, no button held.
     auto moveTo = [window](vcl::TControl *c, QPoint at) {
@@ -259,8 +263,6 @@ void TstYSobre::linkCursors()
     QVERIFY(!QApplication::activeModalWidget());
     QCOMPARE(f->Lbemail->Caption(), email);
     QCOMPARE(f->Lburl->Caption(), url);
-    f->Hide();
-    QVERIFY(!f->Visible());
 }
 
 void TstYSobre::showAndClose()

@@ -107,6 +107,7 @@ struct HandlerLog {
     /// application's help command.
     void fire()
     {
+        const qsizetype before = calls.size();
         if (!window) {
             window = std::make_unique<Fixture>();
             window->e1->SetHint(QStringLiteral("primeiro"));
@@ -115,6 +116,9 @@ struct HandlerLog {
             window->e1->SetFocus();
             QTest::mouseMove(window->form->Handle()->windowHandle(), QPoint(300, 250));
             QCoreApplication::processEvents();
+            // What showing the window caused is not part of this round.
+            while (calls.size() > before)
+                calls.removeLast();
         }
         QVERIFY(window->form->Handle()->isActiveWindow());
         const qsizetype start = calls.size();
@@ -122,8 +126,8 @@ struct HandlerLog {
         QEventLoop loop;
         QTimer::singleShot(20, &loop, &QEventLoop::quit);
         loop.exec(); // blocks: the application is idle
-        vcl::TEdit *over = onFirst ? window->e2 : window->e1;
-        onFirst = !onFirst;
+        // Onto the edit whose hint is not the current one.
+        vcl::TEdit *over = vcl::Application()->Hint() == window->e1->Hint() ? window->e2 : window->e1;
         QWidget *w = over->Handle();
         QTest::mouseMove(w->window()->windowHandle(), w->mapTo(w->window(), w->rect().center()));
         QCoreApplication::processEvents();
@@ -141,7 +145,6 @@ struct HandlerLog {
         }
     }
     std::unique_ptr<Fixture> window;
-    bool onFirst = false;
 };
 
 void clearApplicationHandlers()

@@ -154,6 +154,8 @@ def dialog(name, what):
     wid = wait_window(name, what)
     check(painted(wid, what), '%s: painted' % what)
     on_top_and_active(wid, what)
+    # The program takes the window's activation after the X server gave it.
+    time.sleep(0.3)
     return wid
 
 
@@ -245,6 +247,7 @@ def company_list(lst, data):
     key('F3')
     for acc, title in (('alt+c', 'Inclusão de Empresa'), ('alt+a', 'Altera dados da empresa'),
                        ('alt+e', 'Exclusão de Empresa')):
+        key(acc)
         input_box(title, '', 'panel %s' % acc)
         check(windows(LIST) == [lst], 'panel %s: the list stays open' % acc)
         on_top_and_active(lst, 'list after %s' % acc)
