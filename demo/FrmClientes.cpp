@@ -62,7 +62,9 @@ TfrmClientes::TfrmClientes(classes::TComponent *owner, const QString &companyDir
     edtNascimento = new qDateEdit::TqDateEdit(this);
     edtNascimento->SetParent(pnlDados);
     edtNascimento->SetBounds(130, 84, 110, 21);
-    // An incomplete or impossible date keeps the focus, and says why.
+    // An incomplete or impossible birth date is not completed from today: it
+    // keeps the focus, and says why.
+    edtNascimento->SetAssumeDefault(false);
     edtNascimento->OnDateError = [this](classes::TComponent *) {
         edtNascimento->SelectAll();
         throw rtl::Exception(QStringLiteral("Data inválida."));
@@ -74,6 +76,8 @@ TfrmClientes::TfrmClientes(classes::TComponent *owner, const QString &companyDir
     edtDocumento->SetMode(CheckDoc::moAutoDetect);
     edtDocumento->SetText(QString()); // no mask now: drop the CPF mask's blank picture
     edtDocumento->SetBounds(130, 116, 150, 21);
+    // An invalid number keeps the focus (the control lets it go by default).
+    edtDocumento->SetOptions(edtDocumento->Options() & ~CheckDoc::TCheckDocOptions(CheckDoc::opAllowInvalidExit));
     edtDocumento->SetInvalidCPFMessage(QStringLiteral("CPF inválido."));
     edtDocumento->SetInvalidCGCMessage(QStringLiteral("CNPJ inválido."));
     chkAtivo = new BtChkBox::TBitCheckBox(this);
@@ -84,8 +88,10 @@ TfrmClientes::TfrmClientes(classes::TComponent *owner, const QString &companyDir
     // Enter moves from field to field, and the focused field is coloured.
     navegador = new Enter::TZWEnter(this);
     navegador->SetFocusEnabled(true);
-    // The code field's button edit is no class the navigator knows by itself.
-    navegador->SetClassList(navegador->ClassList() << QStringLiteral("TqExEdit"));
+    // The code's button edit, the document edit and the check box are no
+    // classes the navigator knows by itself.
+    navegador->SetClassList(navegador->ClassList() << QStringLiteral("TqExEdit") << QStringLiteral("TCheckDocEdit")
+                                                   << QStringLiteral("TBitCheckBox"));
 
     lblTotal = new vcl::TLabel(this);
     lblTotal->SetParent(pnlDados);

@@ -106,6 +106,8 @@ int g_focusDepth = 0;
 // A mouse press whose focus change was refused is not delivered, nor its release.
 bool g_pressRefused = false;
 bool g_releaseSwallowed = false;
+// The control whose focus request the control before it refused last.
+QPointer<TWinControl> g_refused;
 
 QString textForKey(word vk, TShiftState shift)
 {
@@ -177,6 +179,7 @@ bool Dispatch::focusIn(TWinControl *control, Qt::FocusReason reason)
         // asked for this focus must not act either (a button's click).
         if (reason == Qt::MouseFocusReason)
             g_pressRefused = true;
+        g_refused = self;
         form->m_focused = previous;
         form->m_requestedActive = previous;
         previous->m_widget->setFocus(Qt::OtherFocusReason);
@@ -200,6 +203,18 @@ bool Dispatch::focusIn(TWinControl *control, Qt::FocusReason reason)
         }
     }
     return !failed;
+}
+
+bool Dispatch::takeFocus(TWinControl *control)
+{
+    if (control->Focused())
+        return true;
+    g_refused = nullptr;
+    QPointer<TWinControl> self(control);
+    control->SetFocus();
+    const bool refused = !self || g_refused == self;
+    g_refused = nullptr;
+    return !refused;
 }
 
 bool Dispatch::mouseRefused(QEvent *e)
@@ -848,11 +863,16 @@ int TForm::ShowModal()
     TApplication *app = Application();
     app->m_modalForms.append(this);
     m_widget->setWindowModality(Qt::ApplicationModal);
-    auto finish = [this, app] {
+    // The window active before gets the activation back (a display without
+    // a window manager gives it to nobody).
+    QPointer<QWidget> before = QApplication::activeWindow();
+    auto finish = [this, app, before] {
         m_modalLoop = nullptr;
         app->m_modalForms.removeAll(QPointer<TForm>(this));
         SetVisible(false);
         m_widget->setWindowModality(Qt::NonModal);
+        if (before && before != m_widget && before->isVisible() && !QApplication::activeWindow())
+            before->activateWindow();
     };
     try {
         SetVisible(true);

@@ -689,14 +689,9 @@ void TButton::pressByAccelerator()
 {
     // The focus comes here first, as with a mouse press: a control that
     // refuses to be left stops the press.
-    // (A window that is not active gets no focus events: nothing to refuse.)
-    if (!Focused()) {
-        SetFocus();
-        TForm *form = ParentForm();
-        if (!Focused() && form && form->Active())
-            return;
-    }
-    Click();
+    QPointer<TButton> self(this);
+    if (detail::Dispatch::takeFocus(this) && self)
+        Click();
 }
 
 bool TButton::WidgetEvent(QEvent *event)
