@@ -149,10 +149,18 @@ def on_top_and_active(wid, what):
                      % (what, active_window(), top_of_stack() if USE_WM else '-', wid))
 
 
-def dialog(name, what):
+def known_fault(ok, what):
+    """A fault found and not mended yet: logged while it lasts, a failure
+    once it is gone (so the mark is removed with the fix)."""
+    log(('XPASS ' if ok else 'known ') + what)
+    if ok:
+        failures.append('fixed, remove the known-fault mark: ' + what)
+
+
+def dialog(name, what, unpainted_known=False):
     """Waits for a new window by name; checks it is painted and on top."""
     wid = wait_window(name, what)
-    check(painted(wid, what), '%s: painted' % what)
+    (known_fault if unpainted_known else check)(painted(wid, what), '%s: painted' % what)
     on_top_and_active(wid, what)
     # The program takes the window's activation after the X server gave it.
     time.sleep(0.3)
@@ -228,8 +236,8 @@ WARNING = '^Aviso$'         # MessageDlgBr's warning
 CONFIRM = '^Confirmação$'   # MessageDlgBr's confirmation
 
 
-def input_box(title, answer, what):
-    wid = dialog('^%s$' % title, what)
+def input_box(title, answer, what, unpainted_known=False):
+    wid = dialog('^%s$' % title, what, unpainted_known)
     key('ctrl+a')
     if answer:
         type_text(answer)
@@ -276,13 +284,13 @@ def company_list(lst, data):
     key('F3', 'alt+c')
     input_box('Inclusão de Empresa', '7', 'register code')
     ed = dialog(EDIT, 'edit form (register 7)')
-    type_text('açaí do pará')
+    type_text('açaí do pará ltda')
     key('Tab')
     click(ed, 71 + 45, 229 + 13 + 22)
     wait_gone(ed, 'edit form closed by Confirma')
     r = poll('company 007 stored', lambda: by_code().get('007'), timeout=10)
-    check(r['NOME_EMP'] == 'AÇAÍ DO PARÁ', 'register: name in capitals (%r)' % r['NOME_EMP'])
-    check(r['FANT_EMP'] == 'AÇAÍ DO PARÁ', 'register: trade name in the same capitals (%r)' % r['FANT_EMP'])
+    check(r['NOME_EMP'] == 'AÇAÍ DO PARÁ LTDA', 'register: name in capitals (%r)' % r['NOME_EMP'])
+    check(r['FANT_EMP'] == 'AÇAÍ DO PARÁ LTDA', 'register: trade name in the same capitals (%r)' % r['FANT_EMP'])
     on_top_and_active(lst, 'list after registering')
 
     # Deleting company 12: answered No, then Yes; the list comes back on top each time.
@@ -397,12 +405,29 @@ def client_form(data):
     check(not bad_docs, 'no invalid document stored: %r' % bad_docs)
     check(len(rows) == n - 16 + 1, '%d customers stored (%d)' % (n - 16 + 1, len(rows)))
 
-    # A half-typed date and the calendar button: the error in Portuguese
-    # (checked offscreen), here a message box that gives the focus back.
-    click(cf, *code)
-    key('Escape')
-    key('alt+s') if False else None
     return cf
+
+
+def list_over_main(data):
+    """The company list opened from the main window: after the delete
+    question the modal list, not the main window, is on top and active."""
+    main_w = wait_window('^qvdemo - ', 'main window')
+    key('alt+c')
+    time.sleep(0.3)
+    key('e')
+    lst = dialog(LIST, 'company list over the main window')
+    key('F3', 'alt+e')
+    # Known fault: the dialogs over the list opened from the main window's
+    # menu stay unpainted (black) on X11, with or without a window manager.
+    input_box('Exclusão de Empresa', '5', 'delete code over the main window', unpainted_known=True)
+    wid = dialog(CONFIRM, 'delete confirmation over the main window', unpainted_known=True)
+    key('n')
+    wait_gone(wid, 'delete confirmation closed')
+    on_top_and_active(lst, 'list over the main window after the delete confirmation')
+    check(painted(lst, 'list after the confirmation'), 'list over the main window: painted')
+    key('Escape')
+    wait_gone(lst, 'company list closed by Esc')
+    on_top_and_active(main_w, 'main window after the company list')
 
 
 def main():
@@ -412,10 +437,11 @@ def main():
         lst = dialog(LIST, 'company list')
         company_list(lst, data)
         cf = client_form(data)
-        key('alt+s')
+        click(cf, 360, 270)  # Sair
         wait_gone(cf, 'customer form closed')
         main_w = wait_window('^qvdemo - ', 'main window')
         on_top_and_active(main_w, 'main window after the customer form')
+        list_over_main(data)
         key('alt+c')
         time.sleep(0.3)
         key('s')
@@ -426,6 +452,7 @@ def main():
         check(False, 'run stopped: %s: %s' % (type(e).__name__, e))
         names = [(w, window_name(w)) for w in windows('.')]
         log('windows shown: %r' % [n for n in names if n[1]])
+        subprocess.run(['xwd', '-root', '-silent', '-out', os.path.join(capdir, 'falha.xwd')], env=env, timeout=20)
     finally:
         for p in reversed(procs):
             if p.poll() is None:
