@@ -6,7 +6,6 @@
 #include "Field.h"
 #include "FormDescription.h"
 #include "Units.h"
-#include "qFuncoes.h"
 
 namespace qCadEmpresa {
 
@@ -38,6 +37,7 @@ TfrmCadEmpresa::TfrmCadEmpresa(classes::TComponent *owner) : vcl::TForm(owner)
     classes::BindField(this, "tbContBotoes", tbContBotoes);
     classes::BindField(this, "btn3", btn3);
     classes::BindField(this, "btn4", btn4);
+    dbedtNome->OnEnter = [this](classes::TComponent *sender) { dbedtNomeEnter(sender); };
     AfterConstruction();
 }
 
@@ -54,6 +54,8 @@ void TfrmCadEmpresa::FormActivate(classes::TComponent *)
     CONFIRMA = false;
 }
 
+void TfrmCadEmpresa::dbedtNomeEnter(classes::TComponent *) { m_nomeAoEntrar = dbedtNome->Text(); }
+
 void TfrmCadEmpresa::dbedtNomeExit(classes::TComponent *)
 {
     // The record the list form is editing, through the data source it bound.
@@ -61,8 +63,15 @@ void TfrmCadEmpresa::dbedtNomeExit(classes::TComponent *)
     db::TDataSet *dataSet = source ? source->DataSet() : nullptr;
     if (!dataSet || !db::IsEditState(dataSet->State()) || dataSet->State() == db::dsSetKey)
         return;
-    dataSet->FieldByName(QStringLiteral("fant_emp"))
-        ->SetAsString(qFuncoes::Upper(dataSet->FieldByName(QStringLiteral("nome_emp"))->AsString()));
+    // A company being registered takes its name as trade name; an altered
+    // one keeps its trade name unless the name was changed in this visit or
+    // the trade name is empty.
+    db::TField *fantasia = dataSet->FieldByName(QStringLiteral("fant_emp"));
+    const bool novo = dataSet->State() == db::dsInsert;
+    if (!novo && dbedtNome->Text() == m_nomeAoEntrar && !fantasia->AsString().trimmed().isEmpty())
+        return;
+    // The capitals the edits show, accented ones included.
+    fantasia->SetAsString(dataSet->FieldByName(QStringLiteral("nome_emp"))->AsString().toUpper());
 }
 
 void TfrmCadEmpresa::btn3Click(classes::TComponent *)

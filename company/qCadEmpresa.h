@@ -44,12 +44,19 @@ public:
 public Q_SLOTS:
     /// Focus to the name, then CONFIRMA false.
     void FormActivate(classes::TComponent *Sender);
-    /// The trade name becomes the name in capitals.
+    /// The trade name becomes the name in capitals: always for a new
+    /// company, for an altered one when the name changed in this visit or
+    /// the trade name is empty.
     void dbedtNomeExit(classes::TComponent *Sender);
+    /// Remembers the name as the user finds it, for dbedtNomeExit.
+    void dbedtNomeEnter(classes::TComponent *Sender);
     /// CONFIRMA true, then closes.
     void btn3Click(classes::TComponent *Sender);
     /// CONFIRMA false, then closes.
     void btn4Click(classes::TComponent *Sender);
+
+private:
+    QString m_nomeAoEntrar;
 };
 
 /// The edit form in use (the list form creates and stores it; null once it is gone).

@@ -247,6 +247,9 @@ void TfrmMostraEmpresa::HabilitaOpcF3(bool mostra)
     tbContBotoes->SetVisible(mostra);
     StringGrid1->SetEnabled(!mostra);
     tbContSuperior->SetEnabled(!mostra);
+    // The panel's buttons own their accelerators while it is shown ("&Cadastrar"
+    // against "&Confirma"); Esc still reaches btnSair.
+    btnConfirma->SetEnabled(!mostra);
     vcl::TWinControl *foco = mostra ? static_cast<vcl::TWinControl *>(btnIncluir) : StringGrid1;
     if (foco->CanFocus())
         foco->SetFocus();
@@ -280,18 +283,42 @@ QString TfrmMostraEmpresa::codigoDigitado(const QString &resposta, bool &valido)
     return valido ? qFuncoes::StrZero(n, 3, 0) : resposta;
 }
 
+std::optional<QString> TfrmMostraEmpresa::pedeCodigo(const QString &titulo, const QString &prompt, bool &valido) const
+{
+    const QString resposta = qFuncoes::qImputBox(titulo, prompt, QString(), true);
+    if (qFuncoes::AllTrim(resposta).isEmpty())
+        return std::nullopt;
+    return codigoDigitado(resposta, valido);
+}
+
+namespace {
+
+/// Hides the options panel when the operation ends, by any path.
+struct FechaPainel {
+    TfrmMostraEmpresa *form;
+    ~FechaPainel()
+    {
+        try {
+            form->HabilitaOpcF3(false);
+        } catch (const std::exception &e) {
+            qWarning("qMostraEmpresa: %s", e.what());
+        }
+    }
+};
+
+} // namespace
+
 void TfrmMostraEmpresa::btnIncluirClick(classes::TComponent *)
 {
-    const QString resposta = qFuncoes::qImputBox(QStringLiteral("Inclusão de Empresa"),
-                                                 QStringLiteral("Digite o código da empresa a ser incluído"), QString(),
-                                                 true);
-    if (qFuncoes::AllTrim(resposta).isEmpty())
-        return;
     bool valido = false;
-    const QString codigo = codigoDigitado(resposta, valido);
+    const std::optional<QString> pedido = pedeCodigo(QStringLiteral("Inclusão de Empresa"),
+                                                     QStringLiteral("Digite o código da empresa a ser incluído"), valido);
+    if (!pedido)
+        return;
+    FechaPainel painel{this};
+    const QString &codigo = *pedido;
     if (!valido) {
         aviso(kInformeCodigo);
-        HabilitaOpcF3(false);
         return;
     }
     FechaTabela closer{ibdfirmas};
@@ -300,7 +327,6 @@ void TfrmMostraEmpresa::btnIncluirClick(classes::TComponent *)
     const db::TField *campo = ibdfirmas->FieldByName(kCodigo);
     if (campo->DataType() == db::ftString && campo->Size() > 0 && codigo.size() > campo->Size()) {
         aviso(kInformeCodigo);
-        HabilitaOpcF3(false);
         return;
     }
     while (!ibdfirmas->Eof()) {
@@ -309,7 +335,6 @@ void TfrmMostraEmpresa::btnIncluirClick(classes::TComponent *)
         const QString comparado = codigoDigitado(existente, numerico);
         if ((numerico ? comparado : existente.trimmed()) == codigo) {
             aviso(QStringLiteral("Já existe uma empresa com este código"));
-            HabilitaOpcF3(false);
             return;
         }
         ibdfirmas->Next();
@@ -330,29 +355,24 @@ void TfrmMostraEmpresa::btnIncluirClick(classes::TComponent *)
     } catch (...) {
         if (ibdfirmas->State() == db::dsInsert)
             ibdfirmas->Cancel();
-        HabilitaOpcF3(false);
         throw;
     }
-    HabilitaOpcF3(false);
 }
 
 void TfrmMostraEmpresa::btnAlterarClick(classes::TComponent *)
 {
-    const QString resposta = qFuncoes::qImputBox(QStringLiteral("Altera dados da empresa"),
-                                                 QStringLiteral("Digite o código da empresa a ser alterado"), QString(),
-                                                 true);
-    if (qFuncoes::AllTrim(resposta).isEmpty())
-        return;
     bool valido = false;
-    const QString codigo = codigoDigitado(resposta, valido);
+    const std::optional<QString> codigo = pedeCodigo(QStringLiteral("Altera dados da empresa"),
+                                                     QStringLiteral("Digite o código da empresa a ser alterado"), valido);
+    if (!codigo)
+        return;
+    FechaPainel painel{this};
     if (!valido)
         aviso(kInformeCodigo);
     FechaTabela closer{ibdfirmas};
     abreTabela();
-    if (!ibdfirmas->Locate(kCodigo, codigo)) {
-        HabilitaOpcF3(false);
+    if (!ibdfirmas->Locate(kCodigo, *codigo))
         return;
-    }
     ibdfirmas->Edit();
     try {
         qCadEmpresa::frmCadEmpresa = new qCadEmpresa::TfrmCadEmpresa(vcl::Application());
@@ -365,37 +385,31 @@ void TfrmMostraEmpresa::btnAlterarClick(classes::TComponent *)
     } catch (...) {
         if (ibdfirmas->State() == db::dsEdit)
             ibdfirmas->Cancel();
-        HabilitaOpcF3(false);
         throw;
     }
-    HabilitaOpcF3(false);
 }
 
 void TfrmMostraEmpresa::btnExcluirClick(classes::TComponent *)
 {
-    const QString resposta = qFuncoes::qImputBox(QStringLiteral("Exclusão de Empresa"),
-                                                 QStringLiteral("Digite o código da empresa a ser excluída"), QString(),
-                                                 true);
-    if (qFuncoes::AllTrim(resposta).isEmpty())
-        return;
     bool valido = false;
-    const QString codigo = codigoDigitado(resposta, valido);
+    const std::optional<QString> codigo = pedeCodigo(QStringLiteral("Exclusão de Empresa"),
+                                                     QStringLiteral("Digite o código da empresa a ser excluída"), valido);
+    if (!codigo)
+        return;
+    FechaPainel painel{this};
     if (!valido)
         aviso(kInformeCodigo);
     FechaTabela closer{ibdfirmas};
     abreTabela();
-    if (ibdfirmas->Locate(kCodigo, codigo)) {
+    if (ibdfirmas->Locate(kCodigo, *codigo)) {
         const QString pergunta = QStringLiteral("Confirma a exclusção da empresa: ")
             + ibdfirmas->FieldByName(kCodigo)->AsString() + QStringLiteral(" - ")
             + ibdfirmas->FieldByName(kNome)->AsString();
-        if (qFuncoes::MessageDlgBr(pergunta, vcl::mtConfirmation, vcl::mbYesNo, 0) != vcl::mrYes) {
-            HabilitaOpcF3(false);
+        if (qFuncoes::MessageDlgBr(pergunta, vcl::mtConfirmation, vcl::mbYesNo, 0) != vcl::mrYes)
             return;
-        }
         ibdfirmas->Delete();
     }
     CarregaGrid();
-    HabilitaOpcF3(false);
 }
 
 // --- Printing ----------------------------------------------------------------------------
@@ -405,6 +419,7 @@ void TfrmMostraEmpresa::btnImpressaoClick(classes::TComponent *)
     if (qFuncoes::MessageDlgBr(QStringLiteral("Confirma a impressão do relatório?"), vcl::mtConfirmation, vcl::mbYesNo, 0)
         != vcl::mrYes)
         return;
+    FechaPainel painel{this};
     TfrmMostraEmpresa *form = frmMostraEmpresa ? frmMostraEmpresa : this;
     auto memo = std::make_unique<vcl::TMemo>(nullptr);
     memo->SetVisible(false);
@@ -427,7 +442,6 @@ void TfrmMostraEmpresa::btnImpressaoClick(classes::TComponent *)
     linhas = memo->WrappedLines();
     memo.reset();
     ImpStrings(linhas);
-    HabilitaOpcF3(false);
 }
 
 void TfrmMostraEmpresa::ImpStrings(const QStringList &linhas)

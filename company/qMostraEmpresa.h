@@ -14,6 +14,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace qCadEmpresa {
 class TfrmCadEmpresa;
@@ -121,6 +122,9 @@ private:
     void criaPasta(const QString &pasta) const;
     bool mostraCadastro(qCadEmpresa::TfrmCadEmpresa *form);
     QString codigoDigitado(const QString &resposta, bool &valido) const;
+    /// Asks for a company code; none when the answer is blank. `valido`
+    /// tells whether it was an integer (then written with three digits).
+    std::optional<QString> pedeCodigo(const QString &titulo, const QString &prompt, bool &valido) const;
 };
 
 /// The list form in use.

@@ -2,6 +2,7 @@
 
 #include "DemoData.h"
 #include "Exceptions.h"
+#include "Mask.h"
 #include "qFuncoes.h"
 #include "qFuncoesDialogs.h"
 
@@ -45,6 +46,13 @@ TfrmClientes::TfrmClientes(classes::TComponent *owner, const QString &companyDir
     edtCodigo->SetMaxLength(6);
     edtCodigo->SetHintBtn(QStringLiteral("Próximo código livre"));
     edtCodigo->OnBtnClick = [this](classes::TComponent *) { edtCodigo->SetText(QString::number(proximoCodigo())); };
+    // The code takes digits only.
+    edtCodigo->OnKeyPress = [](classes::TComponent *, QChar &key) {
+        if (key.unicode() >= 32 && (key < QLatin1Char('0') || key > QLatin1Char('9'))) {
+            key = QChar();
+            vcl::MessageBeep();
+        }
+    };
     lblNome = label(QStringLiteral("Nome:"), 52);
     edtNome = new vcl::TEdit(this);
     edtNome->SetParent(pnlDados);
@@ -54,6 +62,13 @@ TfrmClientes::TfrmClientes(classes::TComponent *owner, const QString &companyDir
     edtNascimento = new qDateEdit::TqDateEdit(this);
     edtNascimento->SetParent(pnlDados);
     edtNascimento->SetBounds(130, 84, 110, 21);
+    // An incomplete or impossible birth date is not completed from today: it
+    // keeps the focus, and says why.
+    edtNascimento->SetAssumeDefault(false);
+    edtNascimento->OnDateError = [this](classes::TComponent *) {
+        edtNascimento->SelectAll();
+        throw rtl::Exception(QStringLiteral("Data inválida."));
+    };
     // CPF or CNPJ, told apart by the number of digits; checked on leaving.
     lblDocumento = label(QStringLiteral("CPF/CNPJ:"), 116);
     edtDocumento = new CheckDoc::TCheckDocEdit(this);
@@ -61,6 +76,10 @@ TfrmClientes::TfrmClientes(classes::TComponent *owner, const QString &companyDir
     edtDocumento->SetMode(CheckDoc::moAutoDetect);
     edtDocumento->SetText(QString()); // no mask now: drop the CPF mask's blank picture
     edtDocumento->SetBounds(130, 116, 150, 21);
+    // An invalid number keeps the focus (the control lets it go by default).
+    edtDocumento->SetOptions(edtDocumento->Options() & ~CheckDoc::TCheckDocOptions(CheckDoc::opAllowInvalidExit));
+    edtDocumento->SetInvalidCPFMessage(QStringLiteral("CPF inválido."));
+    edtDocumento->SetInvalidCGCMessage(QStringLiteral("CNPJ inválido."));
     chkAtivo = new BtChkBox::TBitCheckBox(this);
     chkAtivo->SetParent(pnlDados);
     chkAtivo->SetCaption(QStringLiteral("Cliente &ativo"));
@@ -69,6 +88,10 @@ TfrmClientes::TfrmClientes(classes::TComponent *owner, const QString &companyDir
     // Enter moves from field to field, and the focused field is coloured.
     navegador = new Enter::TZWEnter(this);
     navegador->SetFocusEnabled(true);
+    // The code's button edit, the document edit and the check box are no
+    // classes the navigator knows by itself.
+    navegador->SetClassList(navegador->ClassList() << QStringLiteral("TqExEdit") << QStringLiteral("TCheckDocEdit")
+                                                   << QStringLiteral("TBitCheckBox"));
 
     lblTotal = new vcl::TLabel(this);
     lblTotal->SetParent(pnlDados);
@@ -132,12 +155,23 @@ bool TfrmClientes::Grava()
     const QString nome = qFuncoes::AllTrim(edtNome->Text());
     if (nome.isEmpty())
         return erro(QStringLiteral("Informe o nome do cliente."), edtNome);
+    const QString data = edtNascimento->FormatStrDate(edtNascimento->Text());
+    if (!qDateEdit::TqDateEdit::IsEmptyDate(data) && !edtNascimento->IsValidDate(data))
+        return erro(QStringLiteral("Informe uma data de nascimento válida, ou deixe o campo em branco."), edtNascimento);
     Cliente c;
     c.codigo = qFuncoes::StrZero(n, 6, 0);
     c.nome = nome;
     if (edtNascimento->GetDateValue() != qDateEdit::EmptyDate)
         c.nascimento = edtNascimento->GetDateText();
     c.documento = qFuncoes::AllTrim(edtDocumento->Text());
+    // Blank, or a valid CPF or CNPJ, whatever the focus did.
+    CheckDoc::TCheckDoc documento;
+    documento.SetMode(CheckDoc::moAutoDetect);
+    documento.SetInput(c.documento);
+    if (!c.documento.isEmpty() && !documento.Result())
+        return erro(QStringLiteral("Informe um CPF ou CNPJ válido, ou deixe o campo em branco."), edtDocumento);
+    if (!c.documento.isEmpty())
+        c.documento = documento.Output();
     c.ativo = chkAtivo->Checked();
     try {
         GravaCliente(m_dir, c);

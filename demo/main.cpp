@@ -12,6 +12,7 @@
 #include "FrmPrincipal.h"
 #include "PackageInfo.h"
 #include "ScreenWalk.h"
+#include "Traducao.h"
 #include "StdCtrls.h"
 #include "qFuncoes.h"
 #include "qMostraEmpresa.h"
@@ -259,6 +260,8 @@ int main(int argc, char **argv)
     int rc = 0;
     try {
         qFuncoes::ConfiguraAmbiente();
+        if (!demo::InstalaPortugues())
+            std::fprintf(stderr, "qvdemo: as mensagens da plataforma ficam em inglês (tradução não carregada)\n");
         vcl::Application()->SetTitle(QStringLiteral("qvdemo"));
         if (demo::CriaDadosExemplo(opt.dataDir))
             print(QStringLiteral("qvdemo: empresas de exemplo criadas em %1").arg(opt.dataDir));

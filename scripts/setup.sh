@@ -5,7 +5,8 @@ pkgs=(build-essential cmake ninja-build pkg-config
       qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev libxkbcommon-dev
       libbenchmark-dev libgtest-dev pxlib-dev
       fonts-liberation poppler-utils xvfb xauth x11-utils libx11-dev xdg-utils file
-      python3 python3-stdnum python3-dbfread libdbd-xbase-perl libsqlite3-dev)
+      python3 python3-stdnum python3-dbfread libdbd-xbase-perl libsqlite3-dev
+      xdotool openbox x11-apps qt6-l10n-tools qt6-tools-dev-tools)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <iconv.h>
 #include <memory>
+#include <QCoreApplication>
 
 namespace rtl {
 
@@ -14,7 +15,7 @@ CodePage::CodePage(int number) : m_number(number)
     const QByteArray name = "CP" + QByteArray::number(number);
     iconv_t cd = iconv_open("UTF-16LE", name.constData());
     if (cd == reinterpret_cast<iconv_t>(-1))
-        throw EConvertError(QStringLiteral("Code page %1 is not available").arg(number));
+        throw EConvertError(QCoreApplication::translate("rtl", "Code page %1 is not available").arg(number));
     for (int b = 0; b < 256; ++b) {
         char in = char(b);
         char out[8];

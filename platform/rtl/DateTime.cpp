@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <vector>
+#include <QCoreApplication>
 
 namespace rtl {
 
@@ -47,7 +48,7 @@ TDateTime EncodeDate(int year, int month, int day)
 {
     TDateTime r;
     if (!TryEncodeDate(year, month, day, r))
-        throw EConvertError(QStringLiteral("Invalid argument to date encode"));
+        throw EConvertError(QCoreApplication::translate("rtl", "Invalid argument to date encode"));
     return r;
 }
 
@@ -63,7 +64,7 @@ TDateTime EncodeTime(int hour, int min, int sec, int msec)
 {
     TDateTime r;
     if (!TryEncodeTime(hour, min, sec, msec, r))
-        throw EConvertError(QStringLiteral("Invalid argument to time encode"));
+        throw EConvertError(QCoreApplication::translate("rtl", "Invalid argument to time encode"));
     return r;
 }
 
@@ -297,7 +298,7 @@ TDateTime StrToDate(const QString &s, const TFormatSettings &fs)
 {
     TDateTime d;
     if (!TryStrToDate(s, d, fs))
-        throw EConvertError(QStringLiteral("'%1' is not a valid date").arg(s));
+        throw EConvertError(QCoreApplication::translate("rtl", "'%1' is not a valid date").arg(s));
     return d;
 }
 
@@ -317,7 +318,7 @@ TDateTime StrToTime(const QString &s)
 {
     TDateTime t;
     if (!TryStrToTime(s, t))
-        throw EConvertError(QStringLiteral("'%1' is not a valid time").arg(s));
+        throw EConvertError(QCoreApplication::translate("rtl", "'%1' is not a valid time").arg(s));
     return t;
 }
 
@@ -332,9 +333,9 @@ TDateTime StrToDateTime(const QString &s)
         d = 0;
     }
     if (pos < s.size() && !scanTime(s, pos, t, fs))
-        throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(s));
+        throw EConvertError(QCoreApplication::translate("rtl", "'%1' is not a valid date and time").arg(s));
     if (pos < s.size())
-        throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(s));
+        throw EConvertError(QCoreApplication::translate("rtl", "'%1' is not a valid date and time").arg(s));
     return d >= 0 ? d + t : d - t;
 }
 

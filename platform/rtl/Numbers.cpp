@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <locale.h>
+#include <QCoreApplication>
 
 namespace rtl {
 
@@ -537,7 +538,7 @@ long double StrToFloat(const QString &s, const TFormatSettings &fs)
 {
     long double v;
     if (!TryStrToFloat(s, v, fs))
-        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(s));
+        throw EConvertError(QCoreApplication::translate("rtl", "'%1' is not a valid floating point value").arg(s));
     return v;
 }
 
@@ -556,7 +557,7 @@ constexpr long double CurrMax = 922337203685477.5807L;
 Currency FloatToCurr(long double value)
 {
     if (std::isnan(value) || value > CurrMax || value < -CurrMax - 0.0001L)
-        throw EConvertError(QStringLiteral("%1 is not a valid currency value").arg(FloatToStr(value)));
+        throw EConvertError(QCoreApplication::translate("rtl", "%1 is not a valid currency value").arg(FloatToStr(value)));
     return Currency::FromRaw(static_cast<int64_t>(std::llrintl(value * 10000.0L)));
 }
 
@@ -575,7 +576,7 @@ Currency StrToCurr(const QString &s)
 {
     Currency c;
     if (!TryStrToCurr(s, c))
-        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(s));
+        throw EConvertError(QCoreApplication::translate("rtl", "'%1' is not a valid floating point value").arg(s));
     return c;
 }
 

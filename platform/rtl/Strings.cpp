@@ -2,6 +2,7 @@
 #include "Exceptions.h"
 
 #include <limits>
+#include <QCoreApplication>
 
 namespace rtl {
 
@@ -113,7 +114,7 @@ int StrToInt(const QString &s)
 {
     int v;
     if (!TryStrToInt(s, v))
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(s));
+        throw EConvertError(QCoreApplication::translate("rtl", "'%1' is not a valid integer value").arg(s));
     return v;
 }
 
@@ -121,7 +122,7 @@ int64_t StrToInt64(const QString &s)
 {
     int64_t v;
     if (!TryStrToInt64(s, v))
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(s));
+        throw EConvertError(QCoreApplication::translate("rtl", "'%1' is not a valid integer value").arg(s));
     return v;
 }
 

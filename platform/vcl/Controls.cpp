@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
+#include <QCoreApplication>
 
 namespace vcl {
 
@@ -527,9 +528,20 @@ bool TControl::BindEvent(const QString &event, QObject *target, const QByteArray
         || bindIf(event, "OnMouseUp", OnMouseUp, target, method)
         || bindIf(event, "OnMouseMove", OnMouseMove, target, method)) {
         RememberEvent(event, method);
+        syncMouseTracking();
         return true;
     }
     return TComponent::BindEvent(event, target, method);
+}
+
+void TControl::syncMouseTracking()
+{
+    // Qt reports a pointer moving without a button held only to widgets that
+    // track the mouse; a bound OnMouseMove wants those moves.
+    const bool on = bool(OnMouseMove);
+    m_widget->setMouseTracking(on);
+    if (auto *wc = qobject_cast<TWinControl *>(this); wc && wc->ClientWidget() != m_widget)
+        wc->ClientWidget()->setMouseTracking(on);
 }
 
 void TControl::Loaded() { TComponent::Loaded(); }
@@ -566,8 +578,34 @@ bool TControl::eventFilter(QObject *watched, QEvent *event)
     return true;
 }
 
+bool TControl::mouseOverOtherControl(const QMouseEvent *me) const
+{
+    // Qt hands input a widget leaves unused on to its parent: a control takes
+    // only what happens over itself, not over a control placed on it.
+    if (!me->spontaneous())
+        return false;
+    for (QWidget *w = QApplication::widgetAt(me->globalPosition().toPoint()); w; w = w->parentWidget())
+        if (TControl *c = FromWidget(w))
+            return c != this;
+    return false;
+}
+
 bool TControl::WidgetEvent(QEvent *event)
 {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        if (mouseOverOtherControl(static_cast<QMouseEvent *>(event)))
+            return false;
+        break;
+    case QEvent::MouseMove:
+        if (static_cast<QMouseEvent *>(event)->buttons() == Qt::NoButton
+            && mouseOverOtherControl(static_cast<QMouseEvent *>(event)))
+            return false;
+        break;
+    default:
+        break;
+    }
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto *me = static_cast<QMouseEvent *>(event);
@@ -603,7 +641,13 @@ bool TControl::WidgetEvent(QEvent *event)
         MouseMove(detail::shiftState(me->modifiers(), me->buttons()), p.x(), p.y());
         break;
     }
+    case QEvent::Show:
+        syncMouseTracking();
+        break;
     case QEvent::Enter:
+        // A handler assigned in code after the widget was shown.
+        if (bool(OnMouseMove) != m_widget->hasMouseTracking())
+            syncMouseTracking();
         Application()->SetHint(GetLongHint(m_hint));
         MouseEnter();
         break;
@@ -847,7 +891,7 @@ bool TWinControl::Focused() const { return m_widget->hasFocus(); }
 void TWinControl::SetFocus()
 {
     if (!CanFocus())
-        throw EInvalidOperation(QStringLiteral("Cannot focus a disabled or invisible window"));
+        throw EInvalidOperation(QCoreApplication::translate("vcl", "Cannot focus a disabled or invisible window"));
     TForm *form = ParentForm();
     if (form && form != this)
         form->m_requestedActive = this;

@@ -18,6 +18,7 @@
 #include <QString>
 #include <memory>
 
+class QMouseEvent;
 class QWidget;
 class QEvent;
 
@@ -230,6 +231,10 @@ private:
     friend class detail::Dispatch;
     void setParentFontFrom(const TFont *font);
     void setParentColorFrom(TColor color);
+    /// Mouse tracking on while OnMouseMove is bound.
+    void syncMouseTracking();
+    /// A mouse event passed up from a control placed on this one.
+    bool mouseOverOtherControl(const QMouseEvent *me) const;
 
     TWinControl *m_parent = nullptr;
     TAlign m_align = alNone;

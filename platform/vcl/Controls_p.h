@@ -8,6 +8,7 @@
 #include <Qt>
 #include <exception>
 
+class QEvent;
 class QKeyEvent;
 class QStyle;
 
@@ -42,6 +43,12 @@ public:
     /// exit, or takes the focus back there, the focus returns to it (no
     /// OnEnter here) and the result is false.
     static bool focusIn(TWinControl *control, Qt::FocusReason reason);
+    /// Moves the focus to `control`; false when the control before it
+    /// refused to be left (a window that is not active refuses nothing).
+    static bool takeFocus(TWinControl *control);
+    /// Mouse press or release to drop: the press whose focus change the
+    /// control before refused, and its release.
+    static bool mouseRefused(QEvent *event);
     /// True while OnExit/OnEnter handlers run.
     static bool inFocusChange();
 };

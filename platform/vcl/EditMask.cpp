@@ -1,6 +1,7 @@
 #include "EditMask.h"
 
 #include "FormatSettings.h"
+#include <QCoreApplication>
 
 namespace vcl {
 
@@ -392,7 +393,7 @@ bool TEditMaskEngine::Validate(int *errorPos) const
 void TEditMaskEngine::ValidateOrRaise() const
 {
     if (!Validate())
-        throw EDBEditError(QString::fromUtf16(SMaskEditErr));
+        throw EDBEditError(QCoreApplication::translate("vcl", "Invalid input value.  Use escape key to abandon changes"));
 }
 
 QString TEditMaskEngine::FormatMaskText(const QString &mask, const QString &value)

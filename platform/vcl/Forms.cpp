@@ -103,6 +103,11 @@ QList<const QEvent *> &passThrough()
 }
 
 int g_focusDepth = 0;
+// A mouse press whose focus change was refused is not delivered, nor its release.
+bool g_pressRefused = false;
+bool g_releaseSwallowed = false;
+// The control whose focus request the control before it refused last.
+QPointer<TWinControl> g_refused;
 
 QString textForKey(word vk, TShiftState shift)
 {
@@ -146,7 +151,7 @@ bool isArrow(word vk) { return vk == VK_LEFT || vk == VK_RIGHT || vk == VK_UP ||
 
 bool Dispatch::inFocusChange() { return g_focusDepth > 0; }
 
-bool Dispatch::focusIn(TWinControl *control, Qt::FocusReason)
+bool Dispatch::focusIn(TWinControl *control, Qt::FocusReason reason)
 {
     TForm *form = control->ParentForm();
     if (!form || form->m_focused == control)
@@ -170,6 +175,11 @@ bool Dispatch::focusIn(TWinControl *control, Qt::FocusReason)
             failed = true;
     }
     if (failed && previous && previous->CanFocus()) {
+        // Qt gives the focus before it delivers the press: the press that
+        // asked for this focus must not act either (a button's click).
+        if (reason == Qt::MouseFocusReason)
+            g_pressRefused = true;
+        g_refused = self;
         form->m_focused = previous;
         form->m_requestedActive = previous;
         previous->m_widget->setFocus(Qt::OtherFocusReason);
@@ -193,6 +203,36 @@ bool Dispatch::focusIn(TWinControl *control, Qt::FocusReason)
         }
     }
     return !failed;
+}
+
+bool Dispatch::takeFocus(TWinControl *control)
+{
+    if (control->Focused())
+        return true;
+    g_refused = nullptr;
+    QPointer<TWinControl> self(control);
+    control->SetFocus();
+    const bool refused = !self || g_refused == self;
+    g_refused = nullptr;
+    return !refused;
+}
+
+bool Dispatch::mouseRefused(QEvent *e)
+{
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        g_releaseSwallowed = g_pressRefused;
+        g_pressRefused = false;
+        return g_releaseSwallowed;
+    case QEvent::MouseButtonRelease:
+        if (!g_releaseSwallowed)
+            return false;
+        g_releaseSwallowed = false;
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool Dispatch::keyEvent(QObject *receiver, QKeyEvent *e)
@@ -823,11 +863,16 @@ int TForm::ShowModal()
     TApplication *app = Application();
     app->m_modalForms.append(this);
     m_widget->setWindowModality(Qt::ApplicationModal);
-    auto finish = [this, app] {
+    // The window active before gets the activation back (a display without
+    // a window manager gives it to nobody).
+    QPointer<QWidget> before = QApplication::activeWindow();
+    auto finish = [this, app, before] {
         m_modalLoop = nullptr;
         app->m_modalForms.removeAll(QPointer<TForm>(this));
         SetVisible(false);
         m_widget->setWindowModality(Qt::NonModal);
+        if (before && before != m_widget && before->isVisible() && !QApplication::activeWindow())
+            before->activateWindow();
     };
     try {
         SetVisible(true);
@@ -1099,9 +1144,9 @@ QString TApplication::Title() const
 
 void TApplication::SetTitle(const QString &title)
 {
+    // Kept here, not as Qt's display name: on X11 Qt adds that to every
+    // window title, and the forms' titles must read as given.
     m_title = title;
-    if (!title.isEmpty())
-        QGuiApplication::setApplicationDisplayName(title);
 }
 
 QString TApplication::ExeName() const { return QCoreApplication::applicationFilePath(); }
@@ -1256,7 +1301,13 @@ bool TApplication::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove: {
-        if (!OnMessage || !watched->isWidgetType())
+        if (!watched->isWidgetType())
+            return false;
+        if (event->spontaneous() && detail::Dispatch::mouseRefused(event)) {
+            event->accept();
+            return true;
+        }
+        if (!OnMessage)
             return false;
         // Mouse input travels up the parents; only its first target counts.
         static const QEvent *last = nullptr;

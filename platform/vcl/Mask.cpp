@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QCoreApplication>
 
 namespace vcl {
 
@@ -141,7 +142,7 @@ void TCustomMaskEdit::ValidateEdit()
 void TCustomMaskEdit::ValidateError()
 {
     MessageBeep();
-    throw EDBEditError(QString::fromUtf16(SMaskEditErr));
+    throw EDBEditError(QCoreApplication::translate("vcl", "Invalid input value.  Use escape key to abandon changes"));
 }
 
 bool TCustomMaskEdit::WantsKey(word key, TShiftState shift) const

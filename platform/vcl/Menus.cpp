@@ -81,7 +81,8 @@ void TMenuItem::syncAction()
 {
     if (!m_action)
         return;
-    m_action->setText(m_caption);
+    // A line carries no text: QMenu would draw the "-" beside it.
+    m_action->setText(IsLine() ? QString() : m_caption);
     m_action->setSeparator(IsLine());
     m_action->setCheckable(m_checked || m_radioItem);
     m_action->setChecked(m_checked);

@@ -681,8 +681,17 @@ bool TButton::DialogChar(QChar ch)
 {
     if (detail::acceleratorOf(Caption()) != ch || !CanFocus())
         return false;
-    Click();
+    pressByAccelerator();
     return true;
+}
+
+void TButton::pressByAccelerator()
+{
+    // The focus comes here first, as with a mouse press: a control that
+    // refuses to be left stops the press.
+    QPointer<TButton> self(this);
+    if (detail::Dispatch::takeFocus(this) && self)
+        Click();
 }
 
 bool TButton::WidgetEvent(QEvent *event)
@@ -690,7 +699,7 @@ bool TButton::WidgetEvent(QEvent *event)
     if (event->type() == QEvent::Shortcut) {
         // Alt+letter: pressed at once, as the accelerator of its caption.
         if (CanFocus())
-            Click();
+            pressByAccelerator();
         return true;
     }
     return TWinControl::WidgetEvent(event);

@@ -324,6 +324,8 @@ protected:
     int m_readWhileLoading = 0;
 
 private:
+    /// Alt+letter: the focus first, then the click.
+    void pressByAccelerator();
     bool m_cancel = false;
     bool m_default = false;
     TModalResult m_modalResult = mrNone;

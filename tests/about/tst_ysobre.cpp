@@ -223,19 +223,46 @@ void TstYSobre::linkCursors()
     sobre.CriaTela();
     TfrmSobre *f = frmSobre;
     QVERIFY(f->Lbemail->OnMouseMove && f->Lburl->OnMouseMove && f->Panel1->OnMouseMove && f->OnMouseMove);
-    f->Lburl->OnMouseMove(f->Lburl, {}, 3, 3);
+    QVERIFY(vcl::testing::showActive(f));
+    struct Hide {
+        TfrmSobre *f;
+        ~Hide() { f->Hide(); }
+    } hide{f};
+    QWindow *window = f->Handle()->windowHandle();
+    // The pointer moves through the window, no button held.
+    auto moveTo = [window](vcl::TControl *c, QPoint at) {
+        QWidget *w = c->Handle();
+        QTest::mouseMove(window, w->mapTo(w->window(), at));
+        QCoreApplication::processEvents();
+    };
+    auto centre = [](vcl::TControl *c) { return c->Handle()->rect().center(); };
+    // A point of the panel outside its children.
+    QPoint panelPoint;
+    for (int y = f->Panel1->Height() - 4; y > 4 && panelPoint.isNull(); y -= 3)
+        for (int x = f->Panel1->Width() - 4; x > 4 && panelPoint.isNull(); x -= 7)
+            if (f->Panel1->Handle()->childAt(x, y) == nullptr)
+                panelPoint = QPoint(x, y);
+    QVERIFY(!panelPoint.isNull());
+    moveTo(f->Lburl, centre(f->Lburl));
     QCOMPARE(f->Lbemail->Cursor(), int(vcl::crHandPoint));
     QCOMPARE(f->Lburl->Cursor(), int(vcl::crHandPoint));
-    f->Panel1->OnMouseMove(f->Panel1, {}, 3, 3);
+    moveTo(f->Panel1, panelPoint);
     QCOMPARE(f->Lbemail->Cursor(), int(vcl::crDefault));
-    f->Lbemail->OnMouseMove(f->Lbemail, {}, 3, 3);
-    f->OnMouseMove(f, {}, 3, 3);
+    moveTo(f->Lbemail, centre(f->Lbemail));
+    QCOMPARE(f->Lbemail->Cursor(), int(vcl::crHandPoint));
+    moveTo(f->Panel1, panelPoint + QPoint(-2, -1));
     QCOMPARE(f->Lbemail->Cursor(), int(vcl::crDefault));
     // Clicking a link does nothing and leaves the form as it was.
     QVERIFY(f->Lbemail->OnClick && f->Lburl->OnClick);
-    f->Lbemail->OnClick(f->Lbemail);
-    f->Lburl->OnClick(f->Lburl);
-    QVERIFY(!f->Visible());
+    const QString email = f->Lbemail->Caption(), url = f->Lburl->Caption();
+    for (vcl::TLabel *link : {f->Lbemail, f->Lburl}) {
+        QWidget *w = link->Handle();
+        QTest::mouseClick(window, Qt::LeftButton, {}, w->mapTo(w->window(), w->rect().center()));
+    }
+    QVERIFY(f->Visible());
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(f->Lbemail->Caption(), email);
+    QCOMPARE(f->Lburl->Caption(), url);
 }
 
 void TstYSobre::showAndClose()

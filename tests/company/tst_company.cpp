@@ -2,6 +2,7 @@
 // engine, driven by keys; every change is read back with perl XBase through
 // the FIRMAS tag.
 #include "AdsTable.h"
+#include "CheckDoc.h"
 #include "Dialogs.h"
 #include "Field.h"
 #include "Forms.h"
@@ -179,6 +180,17 @@ Script::Step answer(const QString &title, const QString &text, bool ok = true)
                 key(ok ? Qt::Key_Return : Qt::Key_Escape);
             }};
 }
+
+/// Presses the left mouse button on a widget through its window, as the
+/// user does: the window finds the widget under the pointer, the focus moves
+/// on the press, and a disabled, hidden or refused control does nothing.
+void clickWidget(QWidget *w)
+{
+    QWidget *top = w->window();
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, w->mapTo(top, w->rect().center()));
+}
+
+void click(TControl *c) { clickWidget(c->Handle()); }
 
 Script::Step press(const QString &title, Qt::Key k) { return {title, [k](TForm *, QWidget *) { key(k); }}; }
 
@@ -470,7 +482,7 @@ private slots:
                                      gridEnabled = m_form->StringGrid1->Enabled();
                                      topEnabled = m_form->tbContSuperior->Enabled();
                                      focusOnIncluir = m_form->btnIncluir->Focused();
-                                     m_form->btnFechar->Click();
+                                     click(m_form->btnFechar);
                                      hiddenAfterFechar = !m_form->tbContBotoes->Visible()
                                          && m_form->StringGrid1->Enabled() && m_form->tbContSuperior->Enabled();
                                      gridFocusedAfter = m_form->StringGrid1->Focused();
@@ -506,7 +518,7 @@ private slots:
         int seenKind = -1;
         const int result = run({{kList, [&](TForm *, QWidget *) {
                                      seenKind = int(m_form->btnSair->getKindPersonalizado());
-                                     m_form->btnSair->Click();
+                                     click(m_form->btnSair);
                                  }}});
         QCOMPARE(result, int(mrCancel));
         QCOMPARE(seenKind, kind);
@@ -544,7 +556,7 @@ private slots:
                                      type(QStringLiteral("12.345.678/0001-95"));
                                      key(Qt::Key_Tab);
                                      type(QStringLiteral("isento"));
-                                     e->btn3->Click();
+                                     click(e->btn3);
                                  }},
                                 press(kList, Qt::Key_Escape)});
         QCOMPARE(result, int(mrCancel));
@@ -595,7 +607,7 @@ private slots:
             steps << press(QStringLiteral("Atenção"), Qt::Key_Return);
         steps << Script::Step{kList, [&](TForm *, QWidget *) {
                                   panel = m_form->tbContBotoes->Visible();
-                                  m_form->btnSair->Click();
+                                  click(m_form->btnSair);
                               }};
         QStringList seen;
         run(steps, &seen);
@@ -629,11 +641,11 @@ private slots:
                   if (closeBox)
                       e->Close();
                   else
-                      e->btn4->Click();
+                      click(e->btn4);
               }},
              {kList, [&](TForm *, QWidget *) {
                   confirma = qCadEmpresa::frmCadEmpresa->CONFIRMA;
-                  m_form->btnSair->Click();
+                  click(m_form->btnSair);
               }}});
         QVERIFY(!confirma);
         PERL_ROWS(after, m_dir);
@@ -660,10 +672,10 @@ private slots:
                   key(Qt::Key_Tab); // trade name follows the name
                   key(Qt::Key_A, Qt::ControlModifier);
                   type(QStringLiteral("papelaria sj"));
-                  e->dbRadioStatus->Button(1)->click(); // "Inativo"
-                  e->btn3->Click();
+                  clickWidget(e->dbRadioStatus->Button(1)); // "Inativo"
+                  click(e->btn3);
               }},
-             {kList, [&](TForm *, QWidget *) { m_form->btnSair->Click(); }}});
+             {kList, [&](TForm *, QWidget *) { click(m_form->btnSair); }}});
         QCOMPARE(nomeShown, QStringLiteral("SÃO JOÃO PAPELARIA 5")); // the edit shows capitals
         QCOMPARE(statusShown, 0);
         PERL_ROWS(rows, m_dir);
@@ -707,7 +719,7 @@ private slots:
             steps << press(QStringLiteral("Atenção"), Qt::Key_Return);
         steps << Script::Step{kList, [&](TForm *, QWidget *) {
                                   panel = m_form->tbContBotoes->Visible();
-                                  m_form->btnSair->Click();
+                                  click(m_form->btnSair);
                               }};
         QStringList seen;
         run(steps, &seen);
@@ -743,7 +755,7 @@ private slots:
                                        }},
              answer(QStringLiteral("Exclusão de Empresa"), typed),
              {QStringLiteral("Confirmação"), [answerKey](TForm *, QWidget *) { key(answerKey, Qt::AltModifier); }},
-             {kList, [&](TForm *, QWidget *) { m_form->btnSair->Click(); }}},
+             {kList, [&](TForm *, QWidget *) { click(m_form->btnSair); }}},
             &seen);
         PERL_ROWS(rows, m_dir);
         const Row *r = findCode(rows, code);
@@ -780,7 +792,7 @@ private slots:
                                            key(Qt::Key_Return);
                                        }},
              {QStringLiteral("Confirmação"), [](TForm *, QWidget *) { key(Qt::Key_S, Qt::AltModifier); }},
-             {kList, [&](TForm *, QWidget *) { m_form->btnSair->Click(); }}},
+             {kList, [&](TForm *, QWidget *) { click(m_form->btnSair); }}},
             &seen);
         qunsetenv("QVUTEIS_PRINT_TO_PDF");
         QVERIFY(seen.value(2).endsWith(QStringLiteral("Confirma a impressão do relatório?")));
@@ -830,7 +842,7 @@ private slots:
               }},
              {kList, [&](TForm *, QWidget *) {
                   panel = m_form->tbContBotoes->Visible();
-                  m_form->btnSair->Click();
+                  click(m_form->btnSair);
               }}});
         qunsetenv("QVUTEIS_PRINT_TO_PDF");
         QCOMPARE(QFileInfo::exists(pdf), printed);
@@ -849,7 +861,7 @@ private slots:
                                        }},
              {QStringLiteral("Confirmação"), [](TForm *, QWidget *) { key(Qt::Key_S, Qt::AltModifier); }},
              press(QStringLiteral("Erro"), Qt::Key_Return),
-             {kList, [&](TForm *, QWidget *) { m_form->btnSair->Click(); }}},
+             {kList, [&](TForm *, QWidget *) { click(m_form->btnSair); }}},
             &seen);
         qunsetenv("QVUTEIS_PRINT_TO_PDF");
         QVERIFY2(seen.value(3).endsWith(QStringLiteral("Erro na impressão do texto.")), qPrintable(seen.join(QLatin1Char('|'))));
@@ -864,24 +876,170 @@ private slots:
              {kEdit, [&](TForm *f, QWidget *) {
                   auto *e = static_cast<TfrmCadEmpresa *>(f);
                   fant << e->dbedtNomeFant->Text(); // as stored
-                  key(Qt::Key_Tab);                  // leave the name: trade name = name
+                  key(Qt::Key_Tab);                  // leave the name untouched: trade name kept
                   fant << e->dbedtNomeFant->Text();
                   key(Qt::Key_A, Qt::ControlModifier);
                   type(QStringLiteral("drogaria"));
                   key(Qt::Key_Tab);
                   fant << e->dbedtNomeFant->Text(); // the edit stays
-                  e->dbedtNome->SetFocus();
-                  QTest::qWait(20);
-                  key(Qt::Key_Tab); // entering and leaving the name again overwrites it
+                  click(e->dbedtNome);
+                  key(Qt::Key_Tab); // entered and left again, unchanged: still kept
                   fant << e->dbedtNomeFant->Text();
-                  e->btn4->Click();
+                  click(e->dbedtNome);
+                  key(Qt::Key_End);
+                  type(QStringLiteral(" ç"));
+                  key(Qt::Key_Tab); // changed in this visit: the trade name follows
+                  fant << e->dbedtNomeFant->Text();
+                  click(e->btn4);
               }},
-             {kList, [&](TForm *, QWidget *) { m_form->btnSair->Click(); }}});
-        QCOMPARE(fant, (QStringList{"FARMACIA 2", "FARMACIA 2", "DROGARIA", "FARMACIA 2"}));
+             {kList, [&](TForm *, QWidget *) { click(m_form->btnSair); }}});
+        QCOMPARE(fant, (QStringList{"FARMACIA 2", "FARMACIA 2", "DROGARIA", "DROGARIA", "FARMACIA 2 Ç"}));
         PERL_ROWS(rows, m_dir);
         QCOMPARE(findCode(rows, QStringLiteral("027"))->fant, QStringLiteral("FARMACIA 2")); // cancelled
     }
 
+    void alteringKeepsTheTradeNameUnlessTheNameChanged()
+    {
+        // Altered without touching the name: the trade name stays as stored,
+        // only the CNPJ changes.
+        makeForm();
+        PERL_ROWS(before, m_dir);
+        const Row *old = findCode(before, QStringLiteral("066"));
+        QVERIFY(old);
+        run({press(kList, Qt::Key_F3), {kList, [](TForm *, QWidget *) { m_dummy(); }},
+             answer(QStringLiteral("Altera dados da empresa"), QStringLiteral("66")),
+             {kEdit, [&](TForm *f, QWidget *) {
+                  auto *e = static_cast<TfrmCadEmpresa *>(f);
+                  click(e->dbedtCpfCnpj);
+                  key(Qt::Key_A, Qt::ControlModifier);
+                  type(QStringLiteral("12.345.678/0001-95"));
+                  click(e->btn3);
+              }},
+             {kList, [&](TForm *, QWidget *) { click(m_form->btnSair); }}});
+        PERL_ROWS(rows, m_dir);
+        const Row *r = findCode(rows, QStringLiteral("066"));
+        QVERIFY(r);
+        QCOMPARE(r->cnpj, QStringLiteral("12.345.678/0001-95"));
+        QCOMPARE(r->nome, old->nome);
+        QCOMPARE(r->fant, old->fant);
+    }
+
+    void registeringStoresTheCapitalsShown()
+    {
+        // The edits show accented capitals; the trade name stores the same.
+        makeForm();
+        QString nomeShown;
+        run({press(kList, Qt::Key_F3), {kList, [](TForm *, QWidget *) { key(Qt::Key_Return); }},
+             answer(QStringLiteral("Inclusão de Empresa"), QStringLiteral("8")),
+             {kEdit, [&](TForm *f, QWidget *) {
+                  auto *e = static_cast<TfrmCadEmpresa *>(f);
+                  type(QStringLiteral("açaí do pará"));
+                  nomeShown = e->dbedtNome->Text();
+                  key(Qt::Key_Tab);
+                  click(e->btn3);
+              }},
+             {kList, [&](TForm *, QWidget *) { click(m_form->btnSair); }}});
+        QCOMPARE(nomeShown, QStringLiteral("AÇAÍ DO PARÁ"));
+        PERL_ROWS(rows, m_dir);
+        const Row *r = findCode(rows, QStringLiteral("008"));
+        QVERIFY(r);
+        QCOMPARE(r->nome, QStringLiteral("AÇAÍ DO PARÁ"));
+        QCOMPARE(r->fant, QStringLiteral("AÇAÍ DO PARÁ"));
+    }
+
+    void disabledOrHiddenButtonDoesNothing()
+    {
+        makeForm();
+        bool openAfterDisabled = false, openAfterHidden = false;
+        QStringList seen;
+        const int result = run({{kList, [&](TForm *, QWidget *) {
+                                     m_form->btnSair->SetEnabled(false);
+                                     click(m_form->btnSair);
+                                     QTest::qWait(50);
+                                     openAfterDisabled = m_form->ModalResult() == mrNone;
+                                     m_form->btnSair->SetEnabled(true);
+                                     click(m_form->btnIncluir); // hidden with its panel
+                                     QTest::qWait(50);
+                                     openAfterHidden = m_form->ModalResult() == mrNone;
+                                     click(m_form->btnSair);
+                                 }},
+                                answer(QStringLiteral("Inclusão de Empresa"), QString(), false)},
+                               &seen);
+        QVERIFY(openAfterDisabled);
+        QVERIFY(openAfterHidden);
+        QCOMPARE(seen.size(), 1); // no input box came up
+        QCOMPARE(result, int(mrCancel));
+    }
+
+    void panelButtonsOwnTheirAccelerators_data()
+    {
+        QTest::addColumn<Qt::Key>("letter");
+        QTest::addColumn<QString>("title"); // the input box it opens
+        QTest::newRow("Alt+C registers") << Qt::Key_C << "Inclusão de Empresa";
+        QTest::newRow("Alt+A alters") << Qt::Key_A << "Altera dados da empresa";
+        QTest::newRow("Alt+E deletes") << Qt::Key_E << "Exclusão de Empresa";
+    }
+    void panelButtonsOwnTheirAccelerators()
+    {
+        QFETCH(Qt::Key, letter);
+        QFETCH(QString, title);
+        makeForm();
+        QStringList seen;
+        bool panelShown = false;
+        const int result = run({press(kList, Qt::Key_F3),
+                                {kList, [letter](TForm *, QWidget *) { key(letter, Qt::AltModifier); }},
+                                answer(title, QString(), false),
+                                {kList, [&](TForm *, QWidget *) {
+                                     panelShown = m_form->tbContBotoes->Visible(); // an empty answer keeps it
+                                     key(Qt::Key_C, Qt::AltModifier);
+                                 }},
+                                answer(QStringLiteral("Inclusão de Empresa"), QString(), false),
+                                {kList, [&](TForm *, QWidget *) {
+                                     key(Qt::Key_F, Qt::AltModifier); // btnFechar
+                                     key(Qt::Key_C, Qt::AltModifier); // the panel hidden: Confirma
+                                 }}},
+                               &seen);
+        QVERIFY2(seen.size() == 5, qPrintable(seen.join(QLatin1Char('|'))));
+        QVERIFY(panelShown);
+        QCOMPARE(result, int(mrOk));
+        QVERIFY(!m_form->tbContBotoes->Visible());
+    }
+
+    void refusedFocusStopsTheClickOnConfirma()
+    {
+        // An application's check on leaving the CNPJ: an invalid number keeps
+        // the focus, and a mouse click on Confirma does not run its handler.
+        makeForm();
+        bool confirmedWithInvalid = true, stillOpen = false, focusKept = false;
+        run({press(kList, Qt::Key_F3), {kList, [](TForm *, QWidget *) { m_dummy(); }},
+             answer(QStringLiteral("Altera dados da empresa"), QStringLiteral("14")),
+             {kEdit, [&](TForm *f, QWidget *) {
+                  auto *e = static_cast<TfrmCadEmpresa *>(f);
+                  e->dbedtCpfCnpj->OnExit = [e](classes::TComponent *) {
+                      CheckDoc::TCheckDoc doc;
+                      doc.SetMode(CheckDoc::moAutoDetect);
+                      doc.SetInput(e->dbedtCpfCnpj->Text());
+                      if (!doc.Result())
+                          e->dbedtCpfCnpj->SetFocus();
+                  };
+                  click(e->dbedtCpfCnpj);
+                  key(Qt::Key_A, Qt::ControlModifier);
+                  type(QStringLiteral("11.111.111/1111-11"));
+                  click(e->btn3);
+                  QTest::qWait(50);
+                  confirmedWithInvalid = e->CONFIRMA;
+                  stillOpen = e->Modal() && e->ModalResult() == mrNone;
+                  focusKept = e->dbedtCpfCnpj->Focused();
+                  e->dbedtCpfCnpj->OnExit = nullptr;
+                  click(e->btn4);
+              }},
+             {kList, [&](TForm *, QWidget *) { click(m_form->btnSair); }}});
+        QVERIFY(!confirmedWithInvalid);
+        QVERIFY(stillOpen);
+        QVERIFY(focusKept);
+        PERL_ROWS(rows, m_dir);
+        QVERIFY(findCode(rows, QStringLiteral("014"))->cnpj != QStringLiteral("11.111.111/1111-11"));
+    }
 
     void enterAfterSearchChoosesTheFoundCompany()
     {
@@ -910,7 +1068,7 @@ private slots:
                   onShow = m_form->FirmaAtual + QLatin1Char(' ') + m_form->NomeEmpresaAtual;
                   key(Qt::Key_Down);
                   afterDown = m_form->FirmaAtual + QLatin1Char(' ') + m_form->NomeEmpresaAtual;
-                  m_form->btnSair->Click();
+                  click(m_form->btnSair);
               }}});
         QCOMPARE(onShow, QStringLiteral("14 MERCADO 1")); // row 1 on activation, whatever the grid shows
         QCOMPARE(afterDown, QStringLiteral("66 SãO JOÃO PAPELARIA 5"));
@@ -926,7 +1084,7 @@ private slots:
                                      key(Qt::Key_Escape);
                                      panelAfterEsc = m_form->tbContBotoes->Visible();
                                      m_form->btnSair->SetEnabled(true);
-                                     m_form->btnSair->Click();
+                                     click(m_form->btnSair);
                                  }}});
         QVERIFY(!panelAfterEsc);
         QCOMPARE(result, int(mrCancel));
@@ -945,7 +1103,7 @@ private slots:
             auto *e = static_cast<TfrmCadEmpresa *>(f);
             forms << e;
             kinds << int(e->tbContPrincipal->LookAndFeel()->Kind()) << int(e->tbContBotoes->LookAndFeel()->Kind());
-            e->btn4->Click();
+            click(e->btn4);
         };
         auto incluir = [](TForm *, QWidget *) { key(Qt::Key_Return); };
         run({press(kList, Qt::Key_F3), {kList, incluir}, answer(QStringLiteral("Inclusão de Empresa"), QStringLiteral("5")),
@@ -953,7 +1111,7 @@ private slots:
              answer(QStringLiteral("Inclusão de Empresa"), QStringLiteral("6")), {kEdit, cancel},
              press(kList, Qt::Key_F3), {kList, [](TForm *, QWidget *) { m_dummy(); }},
              answer(QStringLiteral("Altera dados da empresa"), QStringLiteral("14")), {kEdit, cancel},
-             {kList, [&](TForm *, QWidget *) { m_form->btnSair->Click(); }}});
+             {kList, [&](TForm *, QWidget *) { click(m_form->btnSair); }}});
         QCOMPARE(forms.size(), 3);
         QCOMPARE(forms[0], forms[1]); // registering reuses the instance
         QVERIFY(forms[2] != forms[1]); // altering creates a new one
@@ -982,16 +1140,16 @@ private slots:
                   type(QStringLiteral("nova empresa"));
                   QTest::qWait(30);
                   insert = w->grab().toImage();
-                  static_cast<TfrmCadEmpresa *>(f)->btn4->Click();
+                  click(static_cast<TfrmCadEmpresa *>(f)->btn4);
               }},
              press(kList, Qt::Key_F3), {kList, [](TForm *, QWidget *) { m_dummy(); }},
              answer(QStringLiteral("Altera dados da empresa"), QStringLiteral("92")),
              {kEdit, [&](TForm *f, QWidget *w) {
                   QTest::qWait(30);
                   alter = w->grab().toImage();
-                  static_cast<TfrmCadEmpresa *>(f)->btn4->Click();
+                  click(static_cast<TfrmCadEmpresa *>(f)->btn4);
               }},
-             {kList, [&](TForm *, QWidget *) { m_form->btnSair->Click(); }}});
+             {kList, [&](TForm *, QWidget *) { click(m_form->btnSair); }}});
         QVERIFY(!list.isNull() && !panel.isNull() && !insert.isNull() && !alter.isNull());
         QCOMPARE(m_form->ClientWidth(), 498);
         QCOMPARE(m_form->ClientHeight(), 591);

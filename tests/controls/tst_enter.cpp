@@ -101,23 +101,50 @@ struct HandlerLog {
         n->OnIdle = [this, tag](classes::TComponent *, bool &) { calls << tag + QStringLiteral(" idle"); };
         n->OnHint = [this, tag](classes::TComponent *) { calls << tag + QStringLiteral(" hint"); };
     }
-    /// Runs the four application handlers once (a key-down of 'A').
+    /// Runs the four application handlers once, each through its real
+    /// path: a key press of 'A' in a shown form, an idle moment of the event
+    /// loop, the pointer entering a control with another hint, and the
+    /// application's help command.
     void fire()
     {
-        auto *app = vcl::Application();
-        vcl::TMsg msg;
-        msg.Message = vcl::WM_KEYDOWN;
-        msg.WParam = 'A';
-        bool handled = false, done = true, callHelp = true;
-        if (app->OnMessage)
-            app->OnMessage(msg, handled);
-        if (app->OnIdle)
-            app->OnIdle(app, done);
-        if (app->OnHint)
-            app->OnHint(app);
-        if (app->OnHelp)
-            app->OnHelp(0, 0, callHelp);
+        const qsizetype before = calls.size();
+        if (!window) {
+            window = std::make_unique<Fixture>();
+            window->e1->SetHint(QStringLiteral("primeiro"));
+            window->e2->SetHint(QStringLiteral("segundo"));
+            QVERIFY(window->show());
+            window->e1->SetFocus();
+            QTest::mouseMove(window->form->Handle()->windowHandle(), QPoint(300, 250));
+            QCoreApplication::processEvents();
+            // What showing the window caused is not part of this round.
+            while (calls.size() > before)
+                calls.removeLast();
+        }
+        QVERIFY(window->form->Handle()->isActiveWindow());
+        const qsizetype start = calls.size();
+        Fixture::key(Qt::Key_A);
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec(); // blocks: the application is idle
+        // Onto the edit whose hint is not the current one.
+        vcl::TEdit *over = vcl::Application()->Hint() == window->e1->Hint() ? window->e2 : window->e1;
+        QWidget *w = over->Handle();
+        QTest::mouseMove(w->window()->windowHandle(), w->mapTo(w->window(), w->rect().center()));
+        QCoreApplication::processEvents();
+        vcl::Application()->HelpCommand(0, 0);
+        // The loop may go idle more than once: one round of idle calls counts.
+        QStringList seenIdle;
+        for (qsizetype i = start; i < calls.size();) {
+            if (calls[i].endsWith(QLatin1String(" idle")) && seenIdle.contains(calls[i])) {
+                calls.removeAt(i);
+                continue;
+            }
+            if (calls[i].endsWith(QLatin1String(" idle")))
+                seenIdle << calls[i];
+            ++i;
+        }
     }
+    std::unique_ptr<Fixture> window;
 };
 
 void clearApplicationHandlers()
@@ -446,13 +473,12 @@ void TstEnter::destructionOrder()
 void TstEnter::help()
 {
     auto *app = vcl::Application();
-    bool callHelp = true;
     {
         TZWEnter n(nullptr);
         // No handler before and no OnHelp: true.
-        QVERIFY(app->OnHelp(1, 0, callHelp));
+        QVERIFY(app->HelpCommand(1, 0));
         n.OnHelp = [](word, qintptr, bool &) { return false; };
-        QVERIFY(!app->OnHelp(1, 0, callHelp));
+        QVERIFY(!app->HelpCommand(1, 0));
     }
     QVERIFY(!app->OnHelp);
     app->OnHelp = [](word, qintptr, bool &ch) {
