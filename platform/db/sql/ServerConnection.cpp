@@ -247,7 +247,16 @@ QSqlQuery TServerConnection::Exec(const QString &sql, const QVariantMap &params)
 void TServerConnection::Run(const std::function<void()> &work, int retries)
 {
     if (m_inTransaction) {
-        work();
+        try {
+            work();
+        } catch (const EUpdateConflict &) {
+            // The caller's transaction cannot go on after a conflict.
+            try {
+                Rollback();
+            } catch (...) {
+            }
+            throw;
+        }
         return;
     }
     for (int attempt = 0;; ++attempt) {

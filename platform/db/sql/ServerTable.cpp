@@ -47,7 +47,8 @@ QVariant ValueFromServer(const TServerColumn &c, const QVariant &v)
         return QVariant();
     switch (c.type) {
     case ftString: case ftFixedChar: case ftMemo: {
-        QString s = v.toString();
+        // Text blobs come as the bytes of the connection's character set.
+        QString s = v.typeId() == QMetaType::QByteArray ? QString::fromUtf8(v.toByteArray()) : v.toString();
         if (c.fixedChar || c.type == ftString) {
             // CHAR(n) comes back padded (to 4n characters with UTF8); a DBF
             // field reads without its trailing blanks.
