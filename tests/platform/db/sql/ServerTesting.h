@@ -39,20 +39,25 @@ inline QString createDatabase(const QString &name, QString *error = nullptr)
     return path;
 }
 
+/// The server's port, from its root.
+inline QString port()
+{
+    QFile env(root() + QStringLiteral("/server.env"));
+    if (env.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : env.readAll().split('\n'))
+            if (line.startsWith("PORT="))
+                return QString::fromLatin1(line.mid(5)).trimmed();
+    return QString();
+}
+
 /// Points `db` at a server database; the password comes from the server's root.
 inline void connect(db::TDatabase &db, const QString &name, const QString &path)
 {
     db.SetDatabaseName(name);
     db.SetDriverName(QStringLiteral("INTRBASE"));
     db.SetLoginPrompt(false);
-    QFile env(root() + QStringLiteral("/server.env"));
-    QString port;
-    if (env.open(QIODevice::ReadOnly))
-        for (const QByteArray &line : env.readAll().split('\n'))
-            if (line.startsWith("PORT="))
-                port = QString::fromLatin1(line.mid(5)).trimmed();
     db.Params().Clear();
-    db.Params().Add(QStringLiteral("SERVER NAME=127.0.0.1/%1:%2").arg(port, path));
+    db.Params().Add(QStringLiteral("SERVER NAME=127.0.0.1/%1:%2").arg(port(), path));
     db.Params().Add(QStringLiteral("USER NAME=SYSDBA"));
     db.Open();
 }
