@@ -50,6 +50,13 @@ inline QString port()
     return QString();
 }
 
+/// The server's password, from its root (made per run by the script).
+inline QString password()
+{
+    QFile f(root() + QStringLiteral("/password"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
+}
+
 /// Points `db` at a server database; the password comes from the server's root.
 inline void connect(db::TDatabase &db, const QString &name, const QString &path)
 {
