@@ -420,7 +420,9 @@ bool TServerTable::settle(int from, int dir)
 
 bool TServerTable::gotoKey(const QVariantList &key)
 {
-    int i = m_stale ? -1 : indexOfKey(key);
+    // A row already read serves even when the order is to be read again:
+    // the next move reads it.
+    int i = indexOfKey(key);
     if (i < 0) {
         load();
         i = indexOfKey(key);
@@ -609,10 +611,14 @@ void TServerTable::Post(bool inserting)
     }
     QStringList sets;
     QVariantMap params;
+    bool orderChanged = false;
     for (int i = 0; i < m_info.columns.size(); ++i) {
         if (m_edit.values.value(i) == m_before.values.value(i)
             && m_edit.values.value(i).isNull() == m_before.values.value(i).isNull())
             continue;
+        const QString quoted = QuoteIdentifier(m_info.columns[i].name);
+        orderChanged = orderChanged || m_info.primaryKey.contains(i)
+            || (m_index && (m_index->columns.contains(m_info.columns[i].name) || m_index->expression.contains(quoted)));
         const QString p = QStringLiteral("v") + QString::number(i);
         sets << QuoteIdentifier(m_info.columns[i].name) + QStringLiteral(" = :") + p;
         params.insert(p, ValueToServer(m_info.columns[i], m_edit.values.value(i)));
@@ -645,7 +651,7 @@ void TServerTable::Post(bool inserting)
         },
         m_c.Params().retries);
     m_rows[size_t(m_pos)] = row;
-    m_stale = true;
+    m_stale = m_stale || orderChanged;
 }
 
 void TServerTable::Cancel(bool inserting)
