@@ -278,6 +278,8 @@ void TTable::SetShowDeleted(bool v)
 
 void TTable::SetFilter(const QString &expression)
 {
+    if (Active() && d->server && !expression.trimmed().isEmpty())
+        throw EDatabaseError(QStringLiteral("Filter expressions are not available on a server table (use OnFilterRecord)"));
     if (Active() && d->table) {
         Expression e;
         if (!expression.trimmed().isEmpty())
@@ -335,10 +337,24 @@ bool TTable::CanModify() const
     return Active() && !m_readOnly && d->table && d->table->WriteBlocker().isEmpty();
 }
 
+namespace {
+// Operations on table files make no sense on a server database: refused
+// rather than done on a file of the current folder.
+void checkNotServer(const QString &databaseName, const char *what)
+{
+    TDatabase *database = nullptr;
+    ResolveDatabaseDirectory(databaseName, &database);
+    if (database && database->IsServer())
+        throw EDatabaseError(QStringLiteral("%1 is not available on a server database (use TQuery or qvutil migrate)")
+                                 .arg(QLatin1String(what)));
+}
+} // namespace
+
 void TTable::UpdateDefs()
 {
     if (Active())
         return;
+    checkNotServer(m_databaseName, "Reading the structure of a closed table");
     const QString path = FileName();
     if (isParadoxName(path))
         throw EDatabaseError(QStringLiteral("Paradox tables cannot be read by this data layer: %1").arg(path));
@@ -1186,6 +1202,7 @@ bool TTable::serverSearch(bool found, bool nearest)
 void TTable::CreateTable()
 {
     CheckClosed("the structure");
+    checkNotServer(m_databaseName, "CreateTable");
     TTableType type = m_tableType;
     QString path = FileName();
     if (path.isEmpty())
@@ -1213,6 +1230,7 @@ void TTable::CreateTable()
 void TTable::DeleteTable()
 {
     CheckClosed("the table");
+    checkNotServer(m_databaseName, "DeleteTable");
     const QString path = FileName();
     if (!QFileInfo(path).isFile())
         throw EDatabaseError(QStringLiteral("Table does not exist: %1").arg(path));
@@ -1242,6 +1260,8 @@ void TTable::DeleteTable()
 void TTable::Reindex()
 {
     CheckBrowseMode();
+    if (d->server)
+        throw EDatabaseError(QStringLiteral("Reindex is not available on a server table"));
     if (!m_exclusive)
         throw EDatabaseError(QStringLiteral("Reindexing needs the table opened exclusively"));
     d->table->Reindex();

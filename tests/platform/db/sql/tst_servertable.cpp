@@ -294,6 +294,27 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, desktop.StartTransaction());
     }
 
+    void fileOperationsAreRefused()
+    {
+        auto t = table();
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, t->CreateTable());
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, t->DeleteTable());
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, t->UpdateDefs());
+        t->Open();
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, t->SetFilter(QStringLiteral("CODIGO = '001'")));
+        QCOMPARE(column(QStringLiteral("SRV"), QStringLiteral("SELECT COUNT(*) FROM CLIENTES")), QStringList{"5"});
+        // OnFilterRecord does filter.
+        t->OnFilterRecord = [](TDataSet *ds, bool &accept) {
+            accept = ds->FieldByName(QStringLiteral("CODIGO"))->AsString() > QLatin1String("003");
+        };
+        t->SetFiltered(true);
+        QStringList codes;
+        for (t->First(); !t->Eof(); t->Next())
+            codes << t->FieldByName(QStringLiteral("CODIGO"))->AsString();
+        QCOMPARE(codes, (QStringList{"004", "005"}));
+        QCOMPARE(t->RecordCount(), 2);
+    }
+
     void rowChangedByAnotherUserIsRefused_data()
     {
         QTest::addColumn<bool>("otherDeletes");
