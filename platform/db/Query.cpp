@@ -220,7 +220,15 @@ int TQuery::ExecSQL()
     int rows = 0;
     // In a transaction of its own unless the database has one open: the
     // commit's result is checked, which the driver's autocommit does not do.
-    c->Run([&] { rows = c->Exec(m_sql.Text(), d->params).numRowsAffected(); });
+    // Statements that define the schema count no rows (the driver warns when asked).
+    static const QStringList definitions = {QStringLiteral("CREATE"), QStringLiteral("ALTER"), QStringLiteral("DROP"),
+                                            QStringLiteral("RECREATE"), QStringLiteral("COMMENT"), QStringLiteral("GRANT"),
+                                            QStringLiteral("REVOKE")};
+    const QString first = m_sql.Text().trimmed().section(QLatin1Char(' '), 0, 0).trimmed().toUpper();
+    c->Run([&] {
+        QSqlQuery q = c->Exec(m_sql.Text(), d->params);
+        rows = definitions.contains(first) ? 0 : q.numRowsAffected();
+    });
     return rows;
 }
 
