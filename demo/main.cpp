@@ -61,6 +61,9 @@ struct Empresa {
     QString pasta;
 };
 
+// With --servidor, the database whose FIRMAS table is the register.
+QString bancoEmpresas;
+
 // The company list: the register in dataDir, shown modally; true with the
 // company chosen when it closes with 1.
 bool escolheEmpresa(const QString &dataDir, Empresa *escolhida)
@@ -69,6 +72,8 @@ bool escolheEmpresa(const QString &dataDir, Empresa *escolhida)
     if (!frmMostraEmpresa)
         new qMostraEmpresa::TfrmMostraEmpresa(vcl::Application()); // stores itself in frmMostraEmpresa
     frmMostraEmpresa->AdsConnection1->SetConnectPath(dataDir);
+    if (!bancoEmpresas.isEmpty())
+        frmMostraEmpresa->ibdfirmas->SetDatabaseName(bancoEmpresas);
     frmMostraEmpresa->Fechar = QStringLiteral("Tela");
     frmMostraEmpresa->edtNomeEmpresa->SetText(QStringLiteral("qvdemo - Sistema de Demonstração"));
     frmMostraEmpresa->Ativar();
@@ -237,7 +242,13 @@ int main(int argc, char **argv)
     QCommandLineOption nivelOpt(QStringLiteral("nivel"),
                                 QStringLiteral("Nível de acesso inicial: 1 Operador, 2 Gerente, 3 Administrador."),
                                 QStringLiteral("n"), QStringLiteral("2"));
-    parser.addOptions({screensOpt, screensDirOpt, dataOpt, nivelOpt});
+    QCommandLineOption servidorOpt(QStringLiteral("servidor"),
+                                   QStringLiteral("Cadastro de empresas (tabela FIRMAS) num banco Firebird: "
+                                                  "host[/porta]:caminho. A senha vem de QVUTEIS_FB_PASSWORD."),
+                                   QStringLiteral("banco"));
+    QCommandLineOption usuarioOpt(QStringLiteral("usuario"), QStringLiteral("Usuário do servidor (padrão: SYSDBA)."),
+                                  QStringLiteral("nome"), QStringLiteral("SYSDBA"));
+    parser.addOptions({screensOpt, screensDirOpt, dataOpt, nivelOpt, servidorOpt, usuarioOpt});
     parser.process(app);
 
     Options opt;
@@ -271,6 +282,17 @@ int main(int argc, char **argv)
         banco.SetDatabaseName(QStringLiteral("DEMO"));
         const QString privado = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
         qFuncoes::Inicializa(opt.dataDir, privado, &banco, QString(), nullptr);
+        db::TDatabase servidor;
+        if (parser.isSet(servidorOpt)) {
+            servidor.SetDatabaseName(QStringLiteral("QVSERVIDOR"));
+            servidor.SetDriverName(QStringLiteral("INTRBASE"));
+            servidor.SetLoginPrompt(false);
+            servidor.Params().Add(QStringLiteral("SERVER NAME=") + parser.value(servidorOpt));
+            servidor.Params().Add(QStringLiteral("USER NAME=") + parser.value(usuarioOpt));
+            servidor.Open();
+            bancoEmpresas = servidor.DatabaseName();
+            print(QStringLiteral("qvdemo: cadastro de empresas no servidor %1").arg(parser.value(servidorOpt)));
+        }
 
         demo::TfrmPrincipal *main = nullptr;
         vcl::Application()->CreateForm(main);

@@ -12,8 +12,10 @@
 #include "Strings.h"
 #include "SystemPaths.h"
 #include "X11Windows.h"
+#include "sql/ServerService_p.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace qFuncoes {
@@ -134,16 +136,30 @@ void IBSCExecute()
             serverDir = reg.ReadString(QStringLiteral("ServerDirectory")).left(256);
         reg.CloseKey();
     }
-    if (os::FindWindowByClass(QStringLiteral("IB_Guard")) || os::FindWindowByClass(QStringLiteral("IB_Server")))
+    // An empty directory names no server and no program.
+    if (serverDir.isEmpty())
+        throw rtl::Exception(interbaseError());
+    // The server runs when it answers on its service port as the server whose root is that folder.
+    if (db::sql::ServerAnswersAsRoot(serverDir))
         return;
-    // An empty directory names no program: nothing to start.
-    if (!serverDir.isEmpty()) {
-        if (os::StartProcess(serverDir + QStringLiteral("ibguard.exe"), {}).ok)
-            return;
-        if (os::StartProcess(serverDir + QStringLiteral("ibserver.exe"), {}).ok)
-            return;
+    // The guardian, else the server, of that folder (or of its bin folder),
+    // started with that folder as its root.
+    const QByteArray savedRoot = qgetenv("FIREBIRD");
+    const bool hadRoot = qEnvironmentVariableIsSet("FIREBIRD");
+    qputenv("FIREBIRD", QFile::encodeName(db::MapPath(serverDir)));
+    bool started = false;
+    for (const QString &program : {QStringLiteral("fbguard"), QStringLiteral("firebird")}) {
+        for (const QString &folder : {QString(), QStringLiteral("bin/")}) {
+            if (!started && os::StartProcess(serverDir + folder + program, {}).ok)
+                started = true;
+        }
     }
-    throw rtl::Exception(interbaseError());
+    if (hadRoot)
+        qputenv("FIREBIRD", savedRoot);
+    else
+        qunsetenv("FIREBIRD");
+    if (!started)
+        throw rtl::Exception(interbaseError());
 }
 
 QString detail::ExeBaseName(const QString &path)

@@ -6,7 +6,8 @@ pkgs=(build-essential cmake ninja-build pkg-config
       libbenchmark-dev libgtest-dev pxlib-dev
       fonts-liberation poppler-utils xvfb xauth x11-utils libx11-dev xdg-utils file
       python3 python3-stdnum python3-dbfread libdbd-xbase-perl libsqlite3-dev
-      xdotool openbox x11-apps qt6-l10n-tools qt6-tools-dev-tools)
+      xdotool openbox x11-apps qt6-l10n-tools qt6-tools-dev-tools
+      firebird3.0-server firebird3.0-utils libqt6sql6-ibase)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -15,7 +16,17 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
   $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # The tests run a private Firebird server (scripts/firebird.sh); the
+  # package's own service is not started by the installation.
+  policy=""
+  if printf '%s\n' "${missing[@]}" | grep -q '^firebird' && [ ! -e /usr/sbin/policy-rc.d ]; then
+    policy=/usr/sbin/policy-rc.d
+    printf '#!/bin/sh\n# scripts/setup.sh: no service starts while Firebird is installed\nexit 101\n' | $SUDO tee "$policy" >/dev/null
+    $SUDO chmod 755 "$policy"
+  fi
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" || {
+    [ -n "$policy" ] && $SUDO rm -f "$policy"; exit 1; }
+  [ -n "$policy" ] && $SUDO rm -f "$policy"
 fi
 
 # Validators written by others, for the cross-checks (tests/npm/package.json).

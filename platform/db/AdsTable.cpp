@@ -160,7 +160,9 @@ void TAdsTable::InternalOpen()
         throw EDatabaseError(QStringLiteral("Only CDX and VFP tables can be opened here"));
     if (m_charType != OEM)
         throw EDatabaseError(QStringLiteral("Only the OEM character type is available for xBase tables"));
-    if (m_connection) {
+    // A table on a server database keeps it; the connection still gives the data folder.
+    const TDatabase *named = Session()->FindDatabase(DatabaseName());
+    if (m_connection && !(named && named->IsServer())) {
         m_connection->Connect();
         SetDatabaseName(m_connection->Directory());
     }

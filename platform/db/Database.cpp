@@ -2,6 +2,7 @@
 
 #include "DataSet.h"
 #include "DbTypes.h"
+#include "sql/ServerConnection_p.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -115,6 +116,12 @@ void TDatabase::SetConnected(bool connected)
         if (!m_aliasName.isEmpty() && m_params.Values(QStringLiteral("PATH")).isEmpty()
             && !Session()->IsAlias(m_aliasName))
             throw EDatabaseError(QStringLiteral("Alias '%1' not found").arg(m_aliasName));
+        if (IsServer()) {
+            m_server = std::make_unique<sql::TServerConnection>(sql::ServerParams(m_params));
+            Session()->SetActive(true);
+            m_connected = true;
+            return;
+        }
         const QString dir = Directory();
         if (!dir.isEmpty() && !QFileInfo(dir).isDir())
             throw EDatabaseError(QStringLiteral("Invalid path: %1").arg(dir));
@@ -127,8 +134,27 @@ void TDatabase::SetConnected(bool connected)
     for (TDataSet *ds : sets)
         if (m_dataSets.contains(ds))
             ds->Close();
+    m_server.reset();
     m_connected = false;
 }
+
+bool TDatabase::IsServer() const { return sql::IsServerDriver(m_driverName); }
+
+namespace {
+sql::TServerConnection &serverOf(const TDatabase *d, sql::TServerConnection *s)
+{
+    if (!d->IsServer())
+        throw EDatabaseError(QStringLiteral("Transactions need a database server (DriverName INTRBASE)"));
+    if (!s)
+        throw EDatabaseError(QStringLiteral("Database %1 is not connected").arg(d->DatabaseName()));
+    return *s;
+}
+} // namespace
+
+void TDatabase::StartTransaction() { serverOf(this, m_server.get()).StartTransaction(); }
+void TDatabase::Commit() { serverOf(this, m_server.get()).Commit(); }
+void TDatabase::Rollback() { serverOf(this, m_server.get()).Rollback(); }
+bool TDatabase::InTransaction() const { return m_server && m_server->InTransaction(); }
 
 void TDatabase::AttachDataSet(TDataSet *dataSet)
 {

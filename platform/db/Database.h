@@ -9,8 +9,12 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 namespace db {
+namespace sql {
+class TServerConnection;
+}
 
 class TDataSet;
 class TSession;
@@ -56,6 +60,20 @@ public:
     /// Data directory: the PATH= parameter, else the alias's path, else empty.
     QString Directory() const;
 
+    /// True when DriverName names a database server: "INTRBASE", or the
+    /// aliases "FIREBIRD" and "QIBASE". Its Params then give SERVER NAME
+    /// (host/port:path), USER NAME, PASSWORD (else QVUTEIS_FB_PASSWORD) and
+    /// CHARSET (UTF8); datasets on it read and write the server's tables.
+    bool IsServer() const;
+    /// Transactions of a server database; the changes of datasets on it
+    /// join an open transaction. Raises EDatabaseError for other databases.
+    void StartTransaction();
+    void Commit();
+    void Rollback();
+    bool InTransaction() const;
+    /// The open server connection (null when not connected or not a server).
+    sql::TServerConnection *ServerConnection() const { return m_server.get(); }
+
     int DataSetCount() const { return int(m_dataSets.size()); }
     TDataSet *DataSets(int index) const { return m_dataSets.value(index); }
     void AttachDataSet(TDataSet *dataSet);
@@ -70,6 +88,7 @@ private:
     bool m_loginPrompt = true;
     bool m_keepConnection = true;
     QList<TDataSet *> m_dataSets;
+    std::unique_ptr<sql::TServerConnection> m_server;
 };
 
 /// The database session: private and network directories, aliases, and the

@@ -3,12 +3,15 @@
 #include "CodePages.h"
 #include "Database.h"
 #include "XbaseValues_p.h"
+#include "sql/ServerTable_p.h"
 #include "xbase/Collation.h"
 #include "xbase/Expression.h"
 #include "xbase/XbaseTable.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlField>
+#include <QSqlRecord>
 #include <algorithm>
 #include <cstring>
 
@@ -114,9 +117,20 @@ public:
     std::vector<int> fieldIndex;
     std::vector<uint8_t> current;
     int pos = -1;
+    QVariantMap params;
+    // A query on a database server: its result, read whole.
+    bool onServer = false;
+    QList<sql::TServerColumn> columns;
+    std::vector<QVariantList> serverRows;
 
     bool load(int p, DbfFile::Read how = DbfFile::Read::Walk)
     {
+        if (onServer) {
+            if (p < 0 || p >= int(serverRows.size()))
+                return false;
+            pos = p;
+            return true;
+        }
         if (p < 0 || p >= int(rows.size()))
             return false;
         table->Dbf().ReadRecord(rows[size_t(p)], current.data(), how);
@@ -150,8 +164,113 @@ void TQuery::SetSQLLines(const QStringList &lines)
     m_sql.Lines() = lines;
 }
 
+void TQuery::SetParamValue(const QString &name, const QVariant &value)
+{
+    QString n = name.trimmed();
+    if (n.startsWith(QLatin1Char(':')))
+        n.remove(0, 1);
+    d->params.insert(n, value);
+}
+
+QVariant TQuery::ParamValue(const QString &name) const
+{
+    QString n = name.trimmed();
+    if (n.startsWith(QLatin1Char(':')))
+        n.remove(0, 1);
+    return d->params.value(n);
+}
+
+void TQuery::ClearParams() { d->params.clear(); }
+
+namespace {
+sql::TServerConnection *serverOf(const QString &databaseName)
+{
+    TDatabase *database = nullptr;
+    ResolveDatabaseDirectory(databaseName, &database);
+    if (!database || !database->IsServer())
+        return nullptr;
+    if (!database->Connected())
+        database->Open();
+    return database->ServerConnection();
+}
+
+TFieldType fieldTypeOf(const QSqlField &f)
+{
+    switch (f.metaType().id()) {
+    case QMetaType::QString: return ftString;
+    case QMetaType::Short: return ftSmallint;
+    case QMetaType::Int: return ftInteger;
+    case QMetaType::LongLong: return ftLargeint;
+    case QMetaType::Double: case QMetaType::Float: return ftFloat;
+    case QMetaType::QDate: return ftDate;
+    case QMetaType::QDateTime: return ftDateTime;
+    case QMetaType::Bool: return ftBoolean;
+    case QMetaType::QByteArray: return ftBlob;
+    default: return ftUnknown;
+    }
+}
+} // namespace
+
+int TQuery::ExecSQL()
+{
+    CheckInactive();
+    sql::TServerConnection *c = serverOf(m_databaseName);
+    if (!c)
+        throw EDatabaseError(QStringLiteral("ExecSQL needs a database server (DriverName INTRBASE)"));
+    int rows = 0;
+    // In a transaction of its own unless the database has one open: the
+    // commit's result is checked, which the driver's autocommit does not do.
+    // Statements that define the schema count no rows (the driver warns when asked).
+    static const QStringList definitions = {QStringLiteral("CREATE"), QStringLiteral("ALTER"), QStringLiteral("DROP"),
+                                            QStringLiteral("RECREATE"), QStringLiteral("COMMENT"), QStringLiteral("GRANT"),
+                                            QStringLiteral("REVOKE")};
+    const QString first = m_sql.Text().trimmed().section(QLatin1Char(' '), 0, 0).trimmed().toUpper();
+    c->Run([&] {
+        QSqlQuery q = c->Exec(m_sql.Text(), d->params);
+        rows = definitions.contains(first) ? 0 : q.numRowsAffected();
+    });
+    return rows;
+}
+
+void TQuery::openOnServer(sql::TServerConnection &c)
+{
+    QSqlQuery q = c.Exec(m_sql.Text(), d->params);
+    if (!q.isSelect())
+        throw EDatabaseError(QStringLiteral("The statement returns no rows (use ExecSQL)"));
+    const QSqlRecord rec = q.record();
+    QList<sql::TServerColumn> columns;
+    FieldDefs().clear();
+    for (int i = 0; i < rec.count(); ++i) {
+        sql::TServerColumn col;
+        col.name = rec.fieldName(i);
+        col.type = fieldTypeOf(rec.field(i));
+        col.size = col.type == ftString ? qMax(0, rec.field(i).length()) : 0;
+        TFieldDef def;
+        def.Name = col.name;
+        def.DataType = col.type;
+        def.Size = col.size;
+        FieldDefs().append(def);
+        columns << col;
+    }
+    std::vector<QVariantList> rows;
+    while (q.next()) {
+        QVariantList r;
+        for (int i = 0; i < columns.size(); ++i)
+            r << sql::ValueFromServer(columns[i], q.value(i));
+        rows.push_back(std::move(r));
+    }
+    d->columns = columns;
+    d->serverRows = std::move(rows);
+    d->onServer = true;
+    d->pos = -1;
+}
+
 void TQuery::InternalOpen()
 {
+    if (sql::TServerConnection *c = serverOf(m_databaseName)) {
+        openOnServer(*c);
+        return;
+    }
     const QList<Token> tk = tokenize(m_sql.Text());
     int i = 0;
     if (!isWord(tk[i++], "SELECT"))
@@ -360,6 +479,9 @@ void TQuery::InternalOpen()
 
 void TQuery::InternalClose()
 {
+    d->onServer = false;
+    d->serverRows.clear();
+    d->columns.clear();
     d->table.reset();
     d->rows.clear();
     d->pos = -1;
@@ -367,27 +489,33 @@ void TQuery::InternalClose()
 
 bool TQuery::InternalFirst()
 {
+    if (d->onServer)
+        return d->load(0) || (d->pos = -1, false);
     d->table->Dbf().InvalidateCache();
     return d->load(0) || (d->pos = -1, false);
 }
 
 bool TQuery::InternalLast()
 {
+    if (d->onServer)
+        return d->load(int(d->serverRows.size()) - 1) || (d->pos = -1, false);
     d->table->Dbf().InvalidateCache();
     return d->load(int(d->rows.size()) - 1) || (d->pos = -1, false);
 }
 
 bool TQuery::InternalNext() { return d->pos >= 0 && d->load(d->pos + 1); }
 bool TQuery::InternalPrior() { return d->pos > 0 && d->load(d->pos - 1); }
-bool TQuery::InternalHasRecord() const { return d->table && d->pos >= 0; }
+bool TQuery::InternalHasRecord() const { return (d->table || d->onServer) && d->pos >= 0; }
 
 void TQuery::InternalRefresh()
 {
+    if (d->onServer)
+        return;
     if (d->pos >= 0)
         d->load(d->pos, DbfFile::Read::Fresh);
 }
 
-int TQuery::InternalRecordCount() const { return int(d->rows.size()); }
+int TQuery::InternalRecordCount() const { return d->onServer ? int(d->serverRows.size()) : int(d->rows.size()); }
 int TQuery::InternalRecNo() const { return d->pos + 1; }
 QByteArray TQuery::InternalBookmark() const { return d->pos >= 0 ? QByteArray::number(d->pos) : QByteArray(); }
 
@@ -400,6 +528,11 @@ bool TQuery::InternalGotoBookmark(const QByteArray &bookmark)
 
 QVariant TQuery::GetFieldData(int fieldNo) const
 {
+    if (d->onServer) {
+        if (d->pos < 0 || fieldNo < 1 || fieldNo > d->columns.size())
+            return QVariant();
+        return d->serverRows[size_t(d->pos)].value(fieldNo - 1);
+    }
     if (!d->table || d->pos < 0 || fieldNo < 1 || fieldNo > int(d->fieldIndex.size()))
         return QVariant();
     return ReadDbfValue(*d->table, d->fieldIndex[size_t(fieldNo - 1)], d->current.data());

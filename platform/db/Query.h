@@ -9,6 +9,9 @@
 #include <memory>
 
 namespace db {
+namespace sql {
+class TServerConnection;
+}
 
 class TQueryPrivate;
 
@@ -20,6 +23,9 @@ class TQueryPrivate;
 /// 'text' literals, = <> != < <= > >=, [NOT] LIKE 'pattern' (% and _),
 /// IS [NOT] NULL, AND, OR, NOT and parentheses. Text compares whole, as in
 /// SQL. The result is read-only; anything else raises EDatabaseError.
+/// On a server database (TDatabase::IsServer) the SQL goes to the server as
+/// written, with the :name parameters given by SetParamValue bound as
+/// values, never pasted into the text.
 class QVUTEIS_EXPORT TQuery : public TDataSet {
     Q_OBJECT
     Q_PROPERTY(QString DatabaseName READ DatabaseName WRITE SetDatabaseName)
@@ -38,6 +44,14 @@ public:
 
     bool CanModify() const override { return false; }
 
+    /// Value of the parameter :name (server databases).
+    void SetParamValue(const QString &name, const QVariant &value);
+    QVariant ParamValue(const QString &name) const;
+    void ClearParams();
+    /// Runs SQL that returns no rows on a server database, in a transaction
+    /// of its own unless the database has one open; returns the rows changed.
+    int ExecSQL();
+
 protected:
     void InternalOpen() override;
     void InternalClose() override;
@@ -55,6 +69,7 @@ protected:
     bool IsFieldDataNull(int fieldNo) const override;
 
 private:
+    void openOnServer(sql::TServerConnection &c);
     QString m_databaseName;
     classes::TStringList m_sql;
     std::unique_ptr<TQueryPrivate> d;

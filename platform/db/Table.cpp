@@ -3,6 +3,7 @@
 #include "CodePages.h"
 #include "Database.h"
 #include "XbaseValues_p.h"
+#include "sql/ServerTable_p.h"
 #include "xbase/FieldCodec.h"
 #include "xbase/XbaseTable.h"
 
@@ -28,6 +29,7 @@ public:
 
     TTable *q;
     std::unique_ptr<XbaseTable> table;
+    std::unique_ptr<sql::TServerTable> server; // a table on a database server
     QPointer<TDatabase> database;
     CdxTag *tag = nullptr;
     std::unique_ptr<CdxCursor> cursor;
@@ -42,6 +44,20 @@ public:
     uint32_t savedRecno = 0;
     QByteArray savedKey;
     Expression filter;
+
+    sql::TServerTable::Buffer serverBuffer() const
+    {
+        switch (q->State()) {
+        case dsEdit: case dsInsert: return sql::TServerTable::Buffer::Edit;
+        case dsSetKey: return sql::TServerTable::Buffer::Key;
+        default: return sql::TServerTable::Buffer::Current;
+        }
+    }
+    void checkServerWritable() const
+    {
+        if (q->ReadOnly())
+            throw EDatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
+    }
 
     DbfFile &dbf() { return table->Dbf(); }
     const DbfFile &dbf() const { return table->Dbf(); }
@@ -262,6 +278,8 @@ void TTable::SetShowDeleted(bool v)
 
 void TTable::SetFilter(const QString &expression)
 {
+    if (Active() && d->server && !expression.trimmed().isEmpty())
+        throw EDatabaseError(QStringLiteral("Filter expressions are not available on a server table (use OnFilterRecord)"));
     if (Active() && d->table) {
         Expression e;
         if (!expression.trimmed().isEmpty())
@@ -314,13 +332,29 @@ TDatabase *TTable::Database() const { return d->database; }
 
 bool TTable::CanModify() const
 {
+    if (d->server)
+        return Active() && !m_readOnly;
     return Active() && !m_readOnly && d->table && d->table->WriteBlocker().isEmpty();
 }
+
+namespace {
+// Operations on table files make no sense on a server database: refused
+// rather than done on a file of the current folder.
+void checkNotServer(const QString &databaseName, const char *what)
+{
+    TDatabase *database = nullptr;
+    ResolveDatabaseDirectory(databaseName, &database);
+    if (database && database->IsServer())
+        throw EDatabaseError(QStringLiteral("%1 is not available on a server database (use TQuery or qvutil migrate)")
+                                 .arg(QLatin1String(what)));
+}
+} // namespace
 
 void TTable::UpdateDefs()
 {
     if (Active())
         return;
+    checkNotServer(m_databaseName, "Reading the structure of a closed table");
     const QString path = FileName();
     if (isParadoxName(path))
         throw EDatabaseError(QStringLiteral("Paradox tables cannot be read by this data layer: %1").arg(path));
@@ -348,6 +382,8 @@ void TTable::UpdateDefs()
 
 QStringList TTable::GetIndexNames()
 {
+    if (Active() && d->server)
+        return d->server->IndexNames();
     if (Active())
         return d->table->TagNames();
     UpdateDefs();
@@ -365,6 +401,10 @@ void TTable::InternalOpen()
     ResolveDatabaseDirectory(m_databaseName, &database);
     if (database && !database->Connected())
         database->Open();
+    if (database && database->IsServer()) {
+        openOnServer(database);
+        return;
+    }
     const QString path = FileName();
     if (isParadoxName(path) || m_tableType == ttParadox)
         throw EDatabaseError(QStringLiteral("Paradox tables cannot be opened by this data layer: %1").arg(path));
@@ -413,8 +453,40 @@ void TTable::InternalOpen()
         database->AttachDataSet(this);
 }
 
+void TTable::openOnServer(TDatabase *database)
+{
+    if (!m_filter.trimmed().isEmpty())
+        throw EDatabaseError(QStringLiteral("Filter expressions are not available on a server table (use OnFilterRecord)"));
+    auto server = std::make_unique<sql::TServerTable>(*database->ServerConnection(), m_tableName);
+    server->Accept = [this] { return !Filtered() || PassesFilter(); };
+    FieldDefs() = server->FieldDefs();
+    m_indexDefs.clear();
+    for (const QString &n : server->IndexNames()) {
+        const sql::TServerIndex *ix = server->Info().FindIndex(n);
+        TIndexDef def;
+        def.Name = n;
+        def.Fields = ix->expression.isEmpty() ? ix->columns.join(QLatin1Char(';')) : ix->expression;
+        def.Expression = ix->expression;
+        if (!ix->expression.isEmpty())
+            def.Options |= ixExpression;
+        if (ix->unique)
+            def.Options |= ixUnique;
+        if (ix->descending)
+            def.Options |= ixDescending;
+        m_indexDefs.append(def);
+    }
+    if (!m_indexName.isEmpty())
+        server->SelectIndex(m_indexName);
+    else if (!m_indexFieldNames.isEmpty())
+        server->SelectIndex(server->IndexOfFields(m_indexFieldNames));
+    d->server = std::move(server);
+    d->database = database;
+    database->AttachDataSet(this);
+}
+
 void TTable::InternalClose()
 {
+    d->server.reset();
     d->unlock();
     d->pendingMemo.clear();
     d->cursor.reset();
@@ -435,6 +507,17 @@ void TTable::SetIndexName(const QString &name)
         return;
     }
     CheckBrowseMode();
+    if (d->server) {
+        const QByteArray here = d->server->Bookmark();
+        d->server->SelectIndex(name);
+        m_indexName = name;
+        if (!name.isEmpty())
+            m_indexFieldNames.clear();
+        if (here.isEmpty() || !d->server->GotoBookmark(here))
+            ResetBounds(d->server->First());
+        DataEvent(deDataSetChange);
+        return;
+    }
     d->selectTag(name);
     m_indexName = name;
     if (!name.isEmpty())
@@ -459,6 +542,11 @@ void TTable::SetIndexFieldNames(const QString &names)
     if (wanted.isEmpty()) {
         SetIndexName(QString());
         m_indexFieldNames.clear();
+        return;
+    }
+    if (d->server) {
+        SetIndexName(d->server->IndexOfFields(names));
+        m_indexFieldNames = names;
         return;
     }
     QString found;
@@ -502,6 +590,8 @@ void TTable::SetIndexFieldNames(const QString &names)
 
 bool TTable::InternalFirst()
 {
+    if (d->server)
+        return d->server->First();
     d->dbf().RefreshRecordCount();
     d->dbf().InvalidateCache();
     if (d->tag)
@@ -514,6 +604,8 @@ bool TTable::InternalFirst()
 
 bool TTable::InternalLast()
 {
+    if (d->server)
+        return d->server->Last();
     const uint32_t count = d->dbf().RefreshRecordCount();
     d->dbf().InvalidateCache();
     if (d->tag)
@@ -526,6 +618,8 @@ bool TTable::InternalLast()
 
 bool TTable::InternalNext()
 {
+    if (d->server)
+        return d->server->Next();
     if (!d->recno)
         return false;
     const uint32_t saved = d->recno;
@@ -545,6 +639,8 @@ bool TTable::InternalNext()
 
 bool TTable::InternalPrior()
 {
+    if (d->server)
+        return d->server->Prior();
     if (!d->recno)
         return false;
     const uint32_t saved = d->recno;
@@ -562,10 +658,19 @@ bool TTable::InternalPrior()
     return ok;
 }
 
-bool TTable::InternalHasRecord() const { return d->table && d->recno != 0; }
+bool TTable::InternalHasRecord() const
+{
+    if (d->server)
+        return d->server->HasRecord();
+    return d->table && d->recno != 0;
+}
 
 void TTable::InternalRefresh()
 {
+    if (d->server) {
+        d->server->Refresh();
+        return;
+    }
     d->dbf().InvalidateCache();
     d->dbf().RefreshRecordCount();
     if (!d->recno) {
@@ -592,6 +697,11 @@ void TTable::InternalRefresh()
 
 void TTable::InternalInitRecord()
 {
+    if (d->server) {
+        d->checkServerWritable();
+        d->server->InitRecord();
+        return;
+    }
     d->table->CheckWritable();
     d->savedRecno = d->recno;
     d->savedKey = d->cursor && d->cursor->Valid() ? d->cursor->Key() : QByteArray();
@@ -602,6 +712,11 @@ void TTable::InternalInitRecord()
 
 void TTable::InternalEdit()
 {
+    if (d->server) {
+        d->checkServerWritable();
+        d->server->Edit();
+        return;
+    }
     d->table->CheckWritable();
     const uint32_t r = d->recno;
     if (!d->table->LockRecord(r, LockSettings().Record))
@@ -626,6 +741,10 @@ void TTable::InternalEdit()
 
 void TTable::InternalPost()
 {
+    if (d->server) {
+        d->server->Post(State() == dsInsert);
+        return;
+    }
     if (State() == dsEdit) {
         std::vector<uint8_t> rec = d->edit;
         d->storeMemos(rec);
@@ -646,6 +765,10 @@ void TTable::InternalPost()
 
 void TTable::InternalCancel()
 {
+    if (d->server) {
+        d->server->Cancel(State() == dsInsert);
+        return;
+    }
     d->pendingMemo.clear();
     if (State() == dsEdit) {
         d->unlock();
@@ -657,6 +780,11 @@ void TTable::InternalCancel()
 
 void TTable::InternalDelete()
 {
+    if (d->server) {
+        d->checkServerWritable();
+        d->server->Delete();
+        return;
+    }
     d->table->CheckWritable();
     const uint32_t r = d->recno;
     if (!d->lockedRecno) {
@@ -703,6 +831,8 @@ void TTable::InternalDelete()
 int TTable::InternalRecordCount() const
 {
     auto *p = d.get();
+    if (p->server)
+        return p->server->RecordCount();
     if (!p->table)
         return 0;
     // Counted on a copy of the position so the current record stays.
@@ -726,10 +856,12 @@ int TTable::InternalRecordCount() const
     return count;
 }
 
-int TTable::InternalRecNo() const { return int(d->recno); }
+int TTable::InternalRecNo() const { return d->server ? d->server->RecNo() : int(d->recno); }
 
 QByteArray TTable::InternalBookmark() const
 {
+    if (d->server)
+        return d->server->Bookmark();
     if (!d->recno)
         return QByteArray();
     return QByteArray::number(d->recno);
@@ -737,6 +869,8 @@ QByteArray TTable::InternalBookmark() const
 
 bool TTable::InternalGotoBookmark(const QByteArray &bookmark)
 {
+    if (d->server)
+        return d->server->GotoBookmark(bookmark);
     bool ok = false;
     const uint32_t r = bookmark.toUInt(&ok);
     if (!ok || r == 0)
@@ -756,6 +890,8 @@ bool TTable::InternalGotoBookmark(const QByteArray &bookmark)
 
 QVariant TTable::GetFieldData(int fieldNo) const
 {
+    if (d->server)
+        return d->server->Value(d->serverBuffer(), fieldNo - 1);
     const uint8_t *buf = d->active();
     if (!buf || fieldNo < 1 || fieldNo > int(d->fieldIndex.size()))
         return QVariant();
@@ -775,6 +911,10 @@ QVariant TTable::GetFieldData(int fieldNo) const
 
 bool TTable::IsFieldDataNull(int fieldNo) const
 {
+    if (d->server) {
+        const QVariant v = d->server->Value(d->serverBuffer(), fieldNo - 1);
+        return !v.isValid() || v.isNull();
+    }
     const uint8_t *buf = d->active();
     if (!buf || fieldNo < 1 || fieldNo > int(d->fieldIndex.size()))
         return true;
@@ -790,6 +930,12 @@ bool TTable::IsFieldDataNull(int fieldNo) const
 
 void TTable::SetFieldData(int fieldNo, const QVariant &value)
 {
+    if (d->server) {
+        if (State() != dsEdit && State() != dsInsert && State() != dsSetKey)
+            throw EDatabaseError(QStringLiteral("Dataset not in edit or insert mode"));
+        d->server->SetValue(d->serverBuffer(), fieldNo - 1, value);
+        return;
+    }
     uint8_t *buf = d->writable();
     if (!buf || fieldNo < 1 || fieldNo > int(d->fieldIndex.size()))
         throw EDatabaseError(QStringLiteral("Dataset not in edit or insert mode"));
@@ -830,6 +976,8 @@ void TTable::SetFieldData(int fieldNo, const QVariant &value)
 
 void TTable::InternalSetKeyState(bool entering)
 {
+    if (d->server)
+        return;
     if (entering && d->keyBuffer.size() != size_t(d->dbf().RecordLength())) {
         d->keyBuffer.assign(size_t(d->dbf().RecordLength()), ' ');
         d->dbf().BlankRecord(d->keyBuffer.data());
@@ -839,6 +987,14 @@ void TTable::InternalSetKeyState(bool entering)
 void TTable::SetKey()
 {
     CheckBrowseMode();
+    if (d->server) {
+        if (!d->server->CurrentIndex())
+            throw EDatabaseError(QStringLiteral("No index is selected"));
+        d->server->ClearKey();
+        SetState(dsSetKey);
+        DataEvent(deDataSetChange);
+        return;
+    }
     if (!d->tag)
         throw EDatabaseError(QStringLiteral("No index is selected"));
     d->keyBuffer.assign(size_t(d->dbf().RecordLength()), ' ');
@@ -851,6 +1007,13 @@ void TTable::SetKey()
 void TTable::EditKey()
 {
     CheckBrowseMode();
+    if (d->server) {
+        if (!d->server->CurrentIndex())
+            throw EDatabaseError(QStringLiteral("No index is selected"));
+        SetState(dsSetKey);
+        DataEvent(deDataSetChange);
+        return;
+    }
     if (!d->tag)
         throw EDatabaseError(QStringLiteral("No index is selected"));
     InternalSetKeyState(true);
@@ -862,6 +1025,10 @@ bool TTable::GotoKey()
 {
     if (State() != dsSetKey)
         throw EDatabaseError(QStringLiteral("Dataset not in set-key mode"));
+    if (d->server) {
+        SetState(dsBrowse);
+        return serverSearch(d->server->FindKey(d->server->KeyBufferValues(), false), false);
+    }
     const QByteArray key = d->searchKey(d->keyBuffer.data());
     SetState(dsBrowse);
     const uint32_t saved = d->recno;
@@ -893,6 +1060,11 @@ void TTable::GotoNearest()
 {
     if (State() != dsSetKey)
         throw EDatabaseError(QStringLiteral("Dataset not in set-key mode"));
+    if (d->server) {
+        SetState(dsBrowse);
+        serverSearch(d->server->FindKey(d->server->KeyBufferValues(), true), true);
+        return;
+    }
     const QByteArray key = d->searchKey(d->keyBuffer.data());
     SetState(dsBrowse);
     Fire(BeforeScroll);
@@ -910,6 +1082,10 @@ void TTable::GotoNearest()
 
 bool TTable::FindKey(const QVariantList &values)
 {
+    if (d->server) {
+        CheckBrowseMode();
+        return serverSearch(d->server->FindKey(values, false), false);
+    }
     SetKey();
     try {
         const std::vector<int> fields = d->tag->KeyExpr().Fields();
@@ -936,6 +1112,11 @@ bool TTable::FindKey(const QVariantList &values)
 
 void TTable::FindNearest(const QVariantList &values)
 {
+    if (d->server) {
+        CheckBrowseMode();
+        serverSearch(d->server->FindKey(values, true), true);
+        return;
+    }
     SetKey();
     try {
         const std::vector<int> fields = d->tag->KeyExpr().Fields();
@@ -954,6 +1135,8 @@ void TTable::FindNearest(const QVariantList &values)
 bool TTable::Seek(const QVariant &value, bool soft)
 {
     CheckBrowseMode();
+    if (d->server)
+        return serverSearch(d->server->Seek(value, soft), soft);
     if (!d->tag)
         throw EDatabaseError(QStringLiteral("No index is selected"));
     QByteArray key;
@@ -998,9 +1181,28 @@ bool TTable::Seek(const QVariant &value, bool soft)
     return true;
 }
 
+bool TTable::serverSearch(bool found, bool nearest)
+{
+    if (found || (nearest && d->server->HasRecord())) {
+        Fire(BeforeScroll);
+        ResetBounds(true);
+        Resync();
+        Fire(AfterScroll);
+        return found;
+    }
+    if (nearest) {
+        // Nothing at or after the key: the last record, at the end.
+        const bool has = d->server->Last();
+        SetBounds(!has, true);
+    }
+    DataEvent(deDataSetChange);
+    return false;
+}
+
 void TTable::CreateTable()
 {
     CheckClosed("the structure");
+    checkNotServer(m_databaseName, "CreateTable");
     TTableType type = m_tableType;
     QString path = FileName();
     if (path.isEmpty())
@@ -1028,6 +1230,7 @@ void TTable::CreateTable()
 void TTable::DeleteTable()
 {
     CheckClosed("the table");
+    checkNotServer(m_databaseName, "DeleteTable");
     const QString path = FileName();
     if (!QFileInfo(path).isFile())
         throw EDatabaseError(QStringLiteral("Table does not exist: %1").arg(path));
@@ -1059,6 +1262,8 @@ void TTable::DeleteTable()
 void TTable::Reindex()
 {
     CheckBrowseMode();
+    if (d->server)
+        throw EDatabaseError(QStringLiteral("Reindex is not available on a server table"));
     if (!m_exclusive)
         throw EDatabaseError(QStringLiteral("Reindexing needs the table opened exclusively"));
     d->table->Reindex();

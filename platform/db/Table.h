@@ -123,6 +123,8 @@ protected:
 private:
     friend class TTablePrivate;
     void CheckClosed(const char *what) const;
+    void openOnServer(TDatabase *database);
+    bool serverSearch(bool found, bool nearest);
     QString m_databaseName;
     QString m_tableName;
     TTableType m_tableType = ttDefault;

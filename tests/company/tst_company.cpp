@@ -3,6 +3,8 @@
 // the FIRMAS tag.
 #include "AdsTable.h"
 #include "CheckDoc.h"
+#include "../platform/db/sql/ServerTesting.h"
+#include "ServerMigration.h"
 #include "Dialogs.h"
 #include "Field.h"
 #include "Forms.h"
@@ -34,9 +36,43 @@ struct Row {
     QString codigo, nome, fant, cnpj, insc, status;
 };
 
+// QV_TEST_BACKEND=firebird: the register is a FIRMAS table on the test server.
+const bool kServer = qgetenv("QV_TEST_BACKEND") == "firebird";
+QString serverPath;
+
+/// Reads the server's FIRMAS in the order of its FIRMAS index with isql-fb.
+QList<Row> isqlRead(QString *error)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ISC_USER"), QStringLiteral("SYSDBA"));
+    env.insert(QStringLiteral("ISC_PASSWORD"), servertesting::password());
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-ch"), QStringLiteral("UTF8"),
+                                        QStringLiteral("127.0.0.1/%1:%2").arg(servertesting::port(), serverPath)});
+    p.write("SET HEADING OFF;\nSELECT '>' || COALESCE(CODIGO_EMP, '') || '|' || COALESCE(NOME_EMP, '') || '|' || "
+            "COALESCE(FANT_EMP, '') || '|' || COALESCE(CNPJ_EMP, '') || '|' || COALESCE(INSC_EMP, '') || '|' || "
+            "COALESCE(STATUS_EMP, '') FROM FIRMAS ORDER BY CODIGO_EMP, QV_RECNO;\n");
+    p.closeWriteChannel();
+    QList<Row> rows;
+    if (!p.waitForFinished(20000) || p.exitCode() != 0) {
+        if (error)
+            *error = QStringLiteral("isql-fb failed: ") + QString::fromUtf8(p.readAllStandardError());
+        return rows;
+    }
+    for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        const QStringList f = line.trimmed().mid(1).split(QLatin1Char('|'));
+        if (line.trimmed().startsWith(QLatin1Char('>')) && f.size() == 6)
+            rows << Row{f[0].trimmed(), f[1].trimmed(), f[2].trimmed(), f[3].trimmed(), f[4].trimmed(), f[5].trimmed()};
+    }
+    return rows;
+}
+
 /// Reads the table in tag order with perl XBase (a reader we did not write).
 QList<Row> perlRead(const QString &dir, QString *error = nullptr)
 {
+    if (kServer)
+        return isqlRead(error);
     const QString script = QStringLiteral(
         "use XBase; use Encode;\n"
         "binmode STDOUT, ':utf8';\n"
@@ -213,6 +249,9 @@ private:
     std::unique_ptr<QTemporaryDir> m_tmp;
     QString m_dir;
     TfrmMostraEmpresa *m_form = nullptr;
+    std::unique_ptr<db::TDatabase> m_server;
+    /// Where a table component finds the register.
+    QString tableDatabase() const { return kServer ? QStringLiteral("QVFIRMAS") : m_dir; }
 
     /// A fresh list form on a fresh copy of the fixture.
     void makeForm(const QString &fechar = QStringLiteral("Tela"))
@@ -229,6 +268,12 @@ private:
         m_form = new TfrmMostraEmpresa(Application());
         QCOMPARE(qMostraEmpresa::frmMostraEmpresa, m_form);
         m_form->AdsConnection1->SetConnectPath(m_dir);
+        if (kServer) {
+            db::TMigrationOptions replace;
+            replace.replace = true;
+            db::MigrateTable(m_dir + QStringLiteral("/FIRMAS.DAT"), *m_server, QStringLiteral("FIRMAS"), replace);
+            m_form->ibdfirmas->SetDatabaseName(tableDatabase());
+        }
         m_form->Fechar = fechar;
         m_form->Ativar();
     }
@@ -252,6 +297,25 @@ private:
     }
 
 private slots:
+    void initTestCase()
+    {
+        if (!kServer)
+            return;
+        const QString why = servertesting::unavailable();
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        QString error;
+        serverPath = servertesting::createDatabase(QStringLiteral("company"), &error);
+        QVERIFY2(!serverPath.isEmpty(), qPrintable(error));
+        m_server = std::make_unique<db::TDatabase>();
+        servertesting::connect(*m_server, tableDatabase(), serverPath);
+    }
+    void cleanupTestCase()
+    {
+        m_server.reset();
+        if (!serverPath.isEmpty())
+            QFile::remove(serverPath);
+    }
+
     void cleanup()
     {
         delete m_form;
@@ -321,7 +385,7 @@ private slots:
         makeForm();
         {
             db::TAdsTable t;
-            t.SetDatabaseName(m_dir);
+            t.SetDatabaseName(tableDatabase());
             t.SetTableName(QStringLiteral("FIRMAS.DAT"));
             t.Open();
             while (!t.Eof())
@@ -771,7 +835,7 @@ private slots:
         // A long line wraps in the 461-pixel box.
         {
             db::TAdsTable t;
-            t.SetDatabaseName(m_dir);
+            t.SetDatabaseName(tableDatabase());
             t.SetTableName(QStringLiteral("FIRMAS.DAT"));
             t.Open();
             t.Append();

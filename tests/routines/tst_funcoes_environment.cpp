@@ -214,26 +214,31 @@ private Q_SLOTS:
 
     void ibscExecuteStarts_data()
     {
-        QTest::addColumn<bool>("guard");
-        QTest::addColumn<bool>("server");
+        QTest::addColumn<QString>("guard");  // where the guardian is, '' = nowhere
+        QTest::addColumn<QString>("server"); // where the server is
         QTest::addColumn<QString>("started"); // '' = exception expected
-        QTest::newRow("guardian") << true << true << "ibguard";
-        QTest::newRow("server when no guardian") << false << true << "ibserver";
-        QTest::newRow("neither") << false << false << "";
+        QTest::newRow("guardian first") << "fbguard" << "firebird" << "fbguard";
+        QTest::newRow("guardian in bin") << "bin/fbguard" << "bin/firebird" << "fbguard";
+        QTest::newRow("server when no guardian") << "" << "firebird" << "firebird";
+        QTest::newRow("neither") << "" << "" << "";
+        QTest::newRow("old program names start nothing") << "ibguard.exe" << "ibserver.exe" << "";
     }
     void ibscExecuteStarts()
     {
-        QFETCH(bool, guard);
-        QFETCH(bool, server);
+        QFETCH(QString, guard);
+        QFETCH(QString, server);
         QFETCH(QString, started);
-        qunsetenv("DISPLAY"); // no window of a running server
         QTemporaryDir dir;
         const QString serverDir = dir.path() + QLatin1Char('/');
         const QString marker = dir.path() + QStringLiteral("/started");
-        if (guard)
-            writeScript(serverDir + "ibguard.exe", "#!/bin/sh\necho ibguard > '" + QFile::encodeName(marker) + "'\n");
-        if (server)
-            writeScript(serverDir + "ibserver.exe", "#!/bin/sh\necho ibserver > '" + QFile::encodeName(marker) + "'\n");
+        // No server answers for this folder: its service port is one nothing listens on.
+        writeScript(serverDir + "firebird.conf", "RemoteServicePort = 1\n", false);
+        QDir().mkpath(serverDir + "bin");
+        const QByteArray script = "#!/bin/sh\necho \"$(basename \"$0\") $FIREBIRD\" > '" + QFile::encodeName(marker) + "'\n";
+        if (!guard.isEmpty())
+            writeScript(serverDir + guard, script);
+        if (!server.isEmpty())
+            writeScript(serverDir + server, script);
         setInterbase(&serverDir);
         if (started.isEmpty()) {
             QVERIFY_THROWS_EXCEPTION(rtl::Exception, IBSCExecute());
@@ -245,26 +250,9 @@ private Q_SLOTS:
         QTest::qWait(100);
         QFile f(marker);
         QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromLatin1(f.readAll().trimmed()), started);
-    }
-
-    void ibscExecuteServerAlreadyRunning()
-    {
-        QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("xmessage")).isEmpty(),
-                 "xmessage is missing: install the Debian package x11-utils (scripts/setup.sh)");
-        QVERIFY2(startXvfb(), "Xvfb did not start: install the Debian package xvfb (scripts/setup.sh)");
-        QTemporaryDir dir;
-        const QString serverDir = dir.path() + QLatin1Char('/');
-        const QString marker = dir.path() + QStringLiteral("/started");
-        writeScript(serverDir + "ibguard.exe", "#!/bin/sh\ntouch '" + QFile::encodeName(marker) + "'\n");
-        setInterbase(&serverDir);
-        QProcess window;
-        startWindow(window, QStringLiteral("IB_Server"));
-        IBSCExecute();
-        QTest::qWait(300);
-        QVERIFY(!QFile::exists(marker));
-        window.kill();
-        window.waitForFinished();
+        // The program runs with that folder as the server's root.
+        QCOMPARE(QString::fromLocal8Bit(f.readAll().trimmed()), started + QLatin1Char(' ') + serverDir);
+        QVERIFY(!qEnvironmentVariableIsSet("FIREBIRD"));
     }
 
     void run_data()
