@@ -1,0 +1,23 @@
+#pragma once
+#include "QvDocumentEdit.h"
+
+class QvMaskedInput;
+class QValidator;
+
+class QvDocumentEditPrivate {
+public:
+    explicit QvDocumentEditPrivate(QvDocumentEdit *q) : q(q) {}
+    void applyKind();
+    void update();
+    QString bare() const;
+
+    QvDocumentEdit *const q;
+    QvMaskedInput *input = nullptr;
+    QValidator *validator = nullptr;
+    QvDocumentEdit::Kind kind = QvDocumentEdit::Cpf;
+    QvDocumentEdit::Kind detected = QvDocumentEdit::Automatic;
+    QString printed;
+    bool alphanumeric = false;
+    bool blankAllowed = true;
+    bool valid = true;
+};

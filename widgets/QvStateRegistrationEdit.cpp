@@ -1,0 +1,149 @@
+#include "QvStateRegistrationEdit.h"
+#include "QvMaskedInput_p.h"
+#include "QvStateRegistrationEdit_p.h"
+
+#include "QvValidators.h"
+#include "qFuncoesIE.h"
+
+#include <QFocusEvent>
+
+namespace {
+
+const QString kExempt = QStringLiteral("ISENTO");
+
+// A mask of the state table ('0' a digit, 'P' the rural letter) in the
+// edit-mask language: required digits, literals escaped.
+QString editMask(const QString &ieMask)
+{
+    QString r;
+    for (QChar c : ieMask) {
+        if (c == u'0')
+            r += u'0';
+        else
+            r += QLatin1Char('\\') + c;
+    }
+    return r + QStringLiteral(";1;_");
+}
+
+} // namespace
+
+QvStateRegistrationEdit::QvStateRegistrationEdit(QWidget *parent)
+    : QLineEdit(parent), d(new QvStateRegistrationEditPrivate(this))
+{
+    d->input = new QvMaskedInput(this);
+    connect(this, &QLineEdit::textChanged, this, [this] { d->update(); });
+    d->applyState();
+}
+
+QvStateRegistrationEdit::~QvStateRegistrationEdit() = default;
+
+bool QvStateRegistrationEditPrivate::exempt() const
+{
+    return q->text().trimmed().compare(kExempt, Qt::CaseInsensitive) == 0;
+}
+
+void QvStateRegistrationEditPrivate::applyState()
+{
+    const QString keep = q->registration();
+    masks = qFuncoes::MascarasIE(uf);
+    delete validator;
+    validator = nullptr;
+    if (masks.size() == 1 && !exemptAllowed) {
+        input->setMask(editMask(masks.first()));
+        q->setPlaceholderText(QString());
+    } else {
+        input->setMask(QString());
+        validator = new qvuteis::QvInscricaoEstadualValidator(uf, q);
+        q->setPlaceholderText(masks.join(QStringLiteral(" | ")));
+    }
+    q->setValidator(exemptAllowed ? nullptr : validator);
+    q->setRegistration(keep);
+}
+
+void QvStateRegistrationEditPrivate::update()
+{
+    const QString t = q->text();
+    bool blank = true;
+    for (QChar c : t)
+        if (c.isLetterOrNumber())
+            blank = false;
+    const bool now = (blank && blankAllowed) || (exemptAllowed && exempt()) || qFuncoes::ValidaIE(t, uf);
+    if (now != valid) {
+        valid = now;
+        emit q->validityChanged(valid);
+    }
+}
+
+QString QvStateRegistrationEdit::state() const { return d->uf; }
+
+void QvStateRegistrationEdit::setState(const QString &uf)
+{
+    const QString u = uf.trimmed().toUpper();
+    if (u == d->uf)
+        return;
+    d->uf = u;
+    d->applyState();
+    d->update();
+}
+
+QStringList QvStateRegistrationEdit::masks() const { return d->masks; }
+bool QvStateRegistrationEdit::isBlankAllowed() const { return d->blankAllowed; }
+
+void QvStateRegistrationEdit::setBlankAllowed(bool allowed)
+{
+    d->blankAllowed = allowed;
+    d->update();
+}
+
+bool QvStateRegistrationEdit::isExemptAllowed() const { return d->exemptAllowed; }
+
+void QvStateRegistrationEdit::setExemptAllowed(bool allowed)
+{
+    if (allowed == d->exemptAllowed)
+        return;
+    d->exemptAllowed = allowed;
+    d->applyState();
+    d->update();
+}
+
+QString QvStateRegistrationEdit::registration() const
+{
+    if (d->exempt())
+        return kExempt;
+    QString r;
+    for (QChar c : text())
+        if (c.isDigit() || c.toUpper() == u'P')
+            r += c.toUpper();
+    return r;
+}
+
+void QvStateRegistrationEdit::setRegistration(const QString &number)
+{
+    if (d->input->isMasked()) {
+        d->input->engine().Clear();
+        d->input->engine().SetCaret(0);
+        for (QChar c : number)
+            if (c.isDigit())
+                d->input->engine().InputChar(c);
+        d->input->engine().SetCaret(0);
+        d->input->clearUndo();
+        d->input->show();
+    } else {
+        const QString f = qFuncoes::FormataIE(number, d->uf);
+        setText(f.isEmpty() ? number : f);
+    }
+    d->update();
+}
+
+bool QvStateRegistrationEdit::isValid() const { return d->valid; }
+
+void QvStateRegistrationEdit::focusOutEvent(QFocusEvent *event)
+{
+    // Free typing: a number of the state's length is shown punctuated.
+    if (!d->input->isMasked() && !d->exempt()) {
+        const QString f = qFuncoes::FormataIE(text(), d->uf);
+        if (!f.isEmpty() && f != text())
+            setText(f);
+    }
+    QLineEdit::focusOutEvent(event);
+}
