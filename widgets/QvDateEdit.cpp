@@ -186,6 +186,7 @@ void QvDateEdit::setCalendarPopup(bool on)
 void QvDateEdit::focusInEvent(QFocusEvent *event)
 {
     const bool byMouse = event->reason() == Qt::MouseFocusReason;
+    d->clickFocus = byMouse;
     if (!d->editing)
         d->enterEditing();
     QvButtonLineEdit::focusInEvent(event);
@@ -219,10 +220,11 @@ void QvDateEdit::focusOutEvent(QFocusEvent *event)
 
 void QvDateEdit::mousePressEvent(QMouseEvent *event)
 {
-    const bool had = hasFocus();
+    // The click that gave the focus selects all, the next places the caret.
+    const bool first = d->clickFocus;
+    d->clickFocus = false;
     QvButtonLineEdit::mousePressEvent(event);
-    // The first click selects all, the next places the caret.
-    if (!had && event->button() == Qt::LeftButton)
+    if (first && event->button() == Qt::LeftButton)
         selectAll();
 }
 

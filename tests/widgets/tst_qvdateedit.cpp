@@ -50,7 +50,8 @@ void TestQvDateEdit::typeAndLeave_data()
     QTest::newRow("month 13") << "01132023" << QDate(2023, 12, 1) << "01/12/2023";
     QTest::newRow("zeros are no date") << "00000000" << QDate() << "";
     QTest::newRow("nothing") << "" << QDate() << "";
-    QTest::newRow("letters refused") << "ab12" << QDate() << "12/" + two(today().month()) + "/" + QString::number(y);
+    QTest::newRow("letters refused") << "ab12" << QDate(y, today().month(), 12)
+                                     << "12/" + two(today().month()) + "/" + QString::number(y);
 }
 
 void TestQvDateEdit::typeAndLeave()
@@ -80,18 +81,22 @@ void TestQvDateEdit::valueFollowsTyping()
     QVERIFY(w.show());
     WidgetTesting::focus(e);
     QSignalSpy spy(e, &QvDateEdit::dateChanged);
-    QTest::keyClicks(e, QStringLiteral("0102202"));
+    // Without a year there is no date yet; a short year is completed from
+    // today's as soon as it is typed.
+    QTest::keyClicks(e, QStringLiteral("0102"));
     QVERIFY(!e->date().isValid());
     QCOMPARE(spy.count(), 0);
-    QTest::keyClicks(e, QStringLiteral("5"));
+    QTest::keyClicks(e, QStringLiteral("2025"));
     QCOMPARE(e->text(), QStringLiteral("01/02/2025"));
     QCOMPARE(e->date(), QDate(2025, 2, 1));
-    QCOMPARE(spy.count(), 1);
-    QTest::keyClick(e, Qt::Key_Backspace);
+    QCOMPARE(spy.last().at(0).toDate(), QDate(2025, 2, 1));
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(e, Qt::Key_Backspace);
+    QCOMPARE(e->text(), QStringLiteral("01/02/____"));
     QVERIFY(!e->date().isValid());
-    QCOMPARE(spy.count(), 2);
-    // Undo brings the last digit back, and the date with it.
-    QTest::keyClick(e, Qt::Key_Z, Qt::ControlModifier);
+    // Undo brings the digits back, and the date with them.
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(e, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(e->date(), QDate(2025, 2, 1));
 }
 

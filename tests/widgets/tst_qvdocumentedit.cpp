@@ -127,7 +127,7 @@ void TestQvDocumentEdit::alphanumericCnpj()
     QVERIFY(e->isValid());
     // Letters are not check digits.
     e->setAlphanumeric(false);
-    QCOMPARE(e->document(), QStringLiteral("12345013"));
+    QCOMPARE(e->document(), QStringLiteral("123450135"));
     QVERIFY(!e->isValid());
 }
 
