@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Pictures of Qt Designer with the library's plug-in, for the README: the
+# widget box filtered to the "qvuteis" group beside a form using the widgets
+# (examples/cadastro/cadastro.ui), the whole Designer window, and the example
+# program running. Needs a build (build/plugins/designer, build/examples).
+# Runs its own X server (Xvfb) with openbox; writes docs/screens/designer_*.png.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${1:-$root/build}"
+out="$root/docs/screens"
+display=":${QV_SCREENS_DISPLAY:-93}"
+designer="$(qmake6 -query QT_HOST_LIBEXECS 2>/dev/null)/../bin/designer"
+[ -x "$designer" ] || designer=/usr/lib/qt6/bin/designer
+tmp="$(mktemp -d)"
+pids=()
+cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$tmp"; }
+trap cleanup EXIT
+
+Xvfb "$display" -screen 0 1280x860x24 -nolisten tcp >"$tmp/xvfb.log" 2>&1 & pids+=($!)
+sleep 2
+export DISPLAY="$display"
+openbox >"$tmp/openbox.log" 2>&1 & pids+=($!)
+sleep 1
+shot() { xwd -root -silent >"$tmp/s.xwd"; python3 "$root/scripts/xwd2png.py" "$tmp/s.xwd" "$@"; }
+
+# Designer as a new user meets it: its own settings, the user's language.
+(cd "$tmp" && HOME="$tmp" LANG=pt_BR.UTF-8 QT_PLUGIN_PATH="$build/plugins" \
+   "$designer" "$root/examples/cadastro/cadastro.ui" >"$tmp/designer.log" 2>&1) & pids+=($!)
+for _ in $(seq 30); do xdotool search --onlyvisible --name "Qt Designer" >/dev/null 2>&1 && break; sleep 1; done
+sleep 3
+shot "$out/designer_form.png"
+# The widget box's filter shows the group alone.
+xdotool mousemove 127 110 click 1
+sleep 0.5
+xdotool type --delay 100 "Qv"
+sleep 1
+shot "$out/designer_widgetbox.png" 0 0 762 400
+kill "${pids[-1]}" 2>/dev/null || true
+
+# The example program, the form compiled by uic, filled in with the keyboard.
+(cd "$tmp" && LANG=pt_BR.UTF-8 "$build/examples/cadastro" >"$tmp/cadastro.log" 2>&1) & pids+=($!)
+for _ in $(seq 30); do xdotool search --onlyvisible --name "Cadastro de clientes" >/dev/null 2>&1 && break; sleep 1; done
+sleep 1
+win="$(xdotool search --onlyvisible --name "Cadastro de clientes" | head -1)"
+xdotool windowmove "$win" 40 40
+xdotool windowactivate --sync "$win"
+sleep 0.5
+xdotool type --delay 60 "Maria da Silva"
+xdotool key Return
+xdotool type --delay 60 "11144477735"
+xdotool key Return
+xdotool type --delay 60 "5/3/75"
+xdotool key Return
+sleep 0.5
+shot "$out/designer_example.png" 0 0 560 400
+echo "wrote $out/designer_form.png designer_widgetbox.png designer_example.png"
