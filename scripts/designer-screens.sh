@@ -25,7 +25,7 @@ shot() { xwd -root -silent >"$tmp/s.xwd"; python3 "$root/scripts/xwd2png.py" "$t
 
 # Designer as a new user meets it: its own settings, the user's language.
 (cd "$tmp" && HOME="$tmp" LANG=pt_BR.UTF-8 QT_PLUGIN_PATH="$build/plugins" \
-   "$designer" "$root/examples/cadastro/cadastro.ui" >"$tmp/designer.log" 2>&1) & pids+=($!)
+   exec "$designer" "$root/examples/cadastro/cadastro.ui" >"$tmp/designer.log" 2>&1) & pids+=($!)
 for _ in $(seq 30); do xdotool search --onlyvisible --name "Qt Designer" >/dev/null 2>&1 && break; sleep 1; done
 sleep 3
 shot "$out/designer_form.png"
@@ -36,9 +36,10 @@ xdotool type --delay 100 "Qv"
 sleep 1
 shot "$out/designer_widgetbox.png" 0 0 762 400
 kill "${pids[-1]}" 2>/dev/null || true
+for _ in $(seq 10); do xdotool search --onlyvisible --name "Qt Designer" >/dev/null 2>&1 || break; sleep 1; done
 
 # The example program, the form compiled by uic, filled in with the keyboard.
-(cd "$tmp" && LANG=pt_BR.UTF-8 "$build/examples/cadastro" >"$tmp/cadastro.log" 2>&1) & pids+=($!)
+(cd "$tmp" && LANG=pt_BR.UTF-8 exec "$build/examples/cadastro" >"$tmp/cadastro.log" 2>&1) & pids+=($!)
 for _ in $(seq 30); do xdotool search --onlyvisible --name "Cadastro de clientes" >/dev/null 2>&1 && break; sleep 1; done
 sleep 1
 win="$(xdotool search --onlyvisible --name "Cadastro de clientes" | head -1)"
@@ -52,5 +53,10 @@ xdotool key Return
 xdotool type --delay 60 "5/3/75"
 xdotool key Return
 sleep 0.5
-shot "$out/designer_example.png" 0 0 560 400
-echo "wrote $out/designer_form.png designer_widgetbox.png designer_example.png"
+shot "$out/designer_example.png" 30 10 440 300
+# Back to the date, and its calendar (Alt+Down).
+xdotool key Up
+xdotool key alt+Down
+sleep 1
+shot "$out/designer_calendar.png" 30 10 440 330
+echo "wrote $out/designer_form.png designer_widgetbox.png designer_example.png designer_calendar.png"

@@ -7,6 +7,14 @@
         <source>Opens the calendar</source>
         <translation>Abre o calendário</translation>
     </message>
+    <message>
+        <source>Previous month (Page Up)</source>
+        <translation>Mês anterior (Page Up)</translation>
+    </message>
+    <message>
+        <source>Next month (Page Down)</source>
+        <translation>Próximo mês (Page Down)</translation>
+    </message>
 </context>
 <context>
     <name>QvDesignerPlugin</name>

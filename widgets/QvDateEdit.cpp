@@ -4,14 +4,17 @@
 
 #include "Calendar.h"
 #include "DateTime.h"
+#include "qCalendario.h"
 
 #include <QApplication>
 #include <QFocusEvent>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 QvDateEdit::QvDateEdit(QWidget *parent) : QvButtonLineEdit(parent), d(new QvDateEditPrivate(this))
@@ -250,8 +253,33 @@ void QvDateEdit::showCalendar()
     QWidget *grid = cal->Handle();
     grid->setObjectName(QStringLiteral("qv_calendar"));
     grid->setParent(frame);
-    cal->SetBounds(1, 1, 320, 144);
-    frame->setFixedSize(322, 146);
+    cal->SetBounds(1, 27, 320, 144);
+    frame->setFixedSize(322, 172);
+
+    // Above the grid: the date spelled out, between the month buttons.
+    auto *title = new QLabel(frame);
+    title->setObjectName(QStringLiteral("qv_calendar_title"));
+    title->setAlignment(Qt::AlignCenter);
+    title->setGeometry(27, 1, 268, 25);
+    auto showTitle = [cal, title] {
+        title->setText(qCalendario::Extenso_Data(rtl::FormatDateTime(QStringLiteral("dd/mm/yyyy"), cal->CalendarDate())));
+    };
+    showTitle();
+    cal->OnChange = [showTitle](classes::TComponent *) { showTitle(); };
+    auto monthButton = [frame, grid](Qt::ArrowType arrow, int x, const QString &tip, const std::function<void()> &step) {
+        auto *b = new QToolButton(frame);
+        b->setArrowType(arrow);
+        b->setAutoRaise(true);
+        b->setToolTip(tip);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setGeometry(x, 1, 25, 25);
+        QObject::connect(b, &QToolButton::clicked, grid, step);
+        return b;
+    };
+    monthButton(Qt::LeftArrow, 1, tr("Previous month (Page Up)"), [cal] { cal->PrevMonth(); })
+        ->setObjectName(QStringLiteral("qv_calendar_previous"));
+    monthButton(Qt::RightArrow, 296, tr("Next month (Page Down)"), [cal] { cal->NextMonth(); })
+        ->setObjectName(QStringLiteral("qv_calendar_next"));
 
     auto choose = [this, cal, frame] {
         int y, m, dd;

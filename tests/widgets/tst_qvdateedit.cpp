@@ -6,6 +6,7 @@
 #include "WidgetTesting.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QToolButton>
 
@@ -225,6 +226,17 @@ void TestQvDateEdit::calendarPopup()
                                                                 QStringLiteral("qv_calendar"))
                                                           : nullptr));
     QTRY_VERIFY(grid->hasFocus());
+    auto *title = QApplication::activePopupWidget()->findChild<QLabel *>(QStringLiteral("qv_calendar_title"));
+    QVERIFY(title);
+    QCOMPARE(title->text(), QStringLiteral("15 de Março de 2024"));
+    // The month buttons step the grid and leave the keys to it.
+    auto *next = QApplication::activePopupWidget()->findChild<QToolButton *>(QStringLiteral("qv_calendar_next"));
+    auto *previous = QApplication::activePopupWidget()->findChild<QToolButton *>(QStringLiteral("qv_calendar_previous"));
+    QTest::mouseClick(next, Qt::LeftButton);
+    QCOMPARE(title->text(), QStringLiteral("15 de Abril de 2024"));
+    QTest::mouseClick(previous, Qt::LeftButton);
+    QCOMPARE(title->text(), QStringLiteral("15 de Março de 2024"));
+    QVERIFY(grid->hasFocus());
     // One day on, then one week on, then Enter takes the date.
     QTest::keyClick(grid, Qt::Key_Right);
     QTest::keyClick(grid, Qt::Key_Down);
