@@ -55,9 +55,8 @@ QString QvWidgetPlugin::includeFile() const { return QStringLiteral("qvuteis/") 
 
 QString QvWidgetPlugin::domXml() const
 {
-    return QStringLiteral("<ui language=\"c++\"><widget class=\"%1\" name=\"%2\">%3"
-                          "<property name=\"toolTip\"><string>%4</string></property></widget></ui>")
-        .arg(m_info.className, m_info.objectName, m_info.properties, m_info.toolTip.toHtmlEscaped());
+    return QStringLiteral("<ui language=\"c++\"><widget class=\"%1\" name=\"%2\">%3</widget></ui>")
+        .arg(m_info.className, m_info.objectName, m_info.properties);
 }
 
 QvDesignerPlugin::QvDesignerPlugin(QObject *parent) : QObject(parent)

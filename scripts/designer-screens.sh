@@ -23,20 +23,57 @@ openbox >"$tmp/openbox.log" 2>&1 & pids+=($!)
 sleep 1
 shot() { xwd -root -silent >"$tmp/s.xwd"; python3 "$root/scripts/xwd2png.py" "$tmp/s.xwd" "$@"; }
 
-# Designer as a new user meets it: its own settings, the user's language.
-(cd "$tmp" && HOME="$tmp" LANG=pt_BR.UTF-8 QT_PLUGIN_PATH="$build/plugins" \
-   exec "$designer" "$root/examples/cadastro/cadastro.ui" >"$tmp/designer.log" 2>&1) & pids+=($!)
-for _ in $(seq 30); do xdotool search --onlyvisible --name "Qt Designer" >/dev/null 2>&1 && break; sleep 1; done
-sleep 3
-shot "$out/designer_form.png"
-# The widget box's filter shows the group alone.
+drag() {
+  xdotool mousemove "$1" "$2"; sleep 0.3; xdotool mousedown 1; sleep 0.3
+  for i in 1 2 3 4 5 6 7 8 9 10; do
+    xdotool mousemove $(($1 + ($3 - $1) * i / 10)) $(($2 + ($4 - $2) * i / 10)); sleep 0.1
+  done
+  sleep 0.5; xdotool mouseup 1; sleep 1
+}
+designer_up() {
+  for _ in $(seq 30); do xdotool search --onlyvisible --name "Qt Designer" >/dev/null 2>&1 && return; sleep 1; done
+}
+designer_down() {
+  kill "${pids[-1]}" 2>/dev/null || true
+  for _ in $(seq 10); do xdotool search --onlyvisible --name "Qt Designer" >/dev/null 2>&1 || return 0; sleep 1; done
+}
+
+# Designer as a new user meets it (its own settings, the user's language):
+# a new dialog, the widget box filtered to the group, a CPF/CNPJ edit and a
+# date edit dragged onto the dialog, the form saved (to $QV_SAVE_UI if set).
+(cd "$tmp" && HOME="$tmp" LANG=pt_BR.UTF-8 QT_PLUGIN_PATH="$build/plugins" exec "$designer" >"$tmp/designer.log" 2>&1) &
+pids+=($!)
+designer_up
+for _ in $(seq 10); do xdotool search --onlyvisible --name "New Form" >/dev/null 2>&1 && break; sleep 1; done
+sleep 2
+xdotool windowactivate --sync "$(xdotool search --onlyvisible --name "New Form" | head -1)"
+xdotool key Return
+sleep 2
 xdotool mousemove 127 110 click 1
 sleep 0.5
 xdotool type --delay 100 "Qv"
 sleep 1
-shot "$out/designer_widgetbox.png" 0 0 762 400
-kill "${pids[-1]}" 2>/dev/null || true
-for _ in $(seq 10); do xdotool search --onlyvisible --name "Qt Designer" >/dev/null 2>&1 || break; sleep 1; done
+shot "$out/designer_widgetbox.png" 0 0 762 420
+drag 80 155 320 150
+drag 80 179 320 210
+xdotool mousemove 450 330 click 1
+sleep 1
+shot "$out/designer_drop.png" 0 0 762 420
+xdotool key ctrl+s
+sleep 2
+xdotool type --delay 50 "${QV_SAVE_UI:-$tmp/novo.ui}"
+xdotool key Return
+sleep 2
+designer_down
+
+# A form made with the widgets, opened on the command line.
+(cd "$tmp" && HOME="$tmp" LANG=pt_BR.UTF-8 QT_PLUGIN_PATH="$build/plugins" \
+   exec "$designer" "$root/examples/cadastro/cadastro.ui" >"$tmp/designer.log" 2>&1) &
+pids+=($!)
+designer_up
+sleep 3
+shot "$out/designer_form.png"
+designer_down
 
 # The example program, the form compiled by uic, filled in with the keyboard.
 (cd "$tmp" && LANG=pt_BR.UTF-8 exec "$build/examples/cadastro" >"$tmp/cadastro.log" 2>&1) & pids+=($!)
@@ -58,5 +95,5 @@ shot "$out/designer_example.png" 30 10 440 300
 xdotool key Up
 xdotool key alt+Down
 sleep 1
-shot "$out/designer_calendar.png" 30 10 440 330
-echo "wrote $out/designer_form.png designer_widgetbox.png designer_example.png designer_calendar.png"
+shot "$out/designer_calendar.png" 30 10 520 330
+echo "wrote $out/designer_form.png designer_widgetbox.png designer_drop.png designer_example.png designer_calendar.png"

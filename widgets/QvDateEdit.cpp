@@ -79,16 +79,12 @@ void QvDateEditPrivate::enterEditing()
 
 bool QvDateEditPrivate::inRange(const QDate &date) const
 {
-    return !date.isValid() || ((!minimum.isValid() || date >= minimum) && (!maximum.isValid() || date <= maximum));
+    return !date.isValid() || (date >= minimum && date <= maximum);
 }
 
 QDate QvDateEditPrivate::bounded(const QDate &date) const
 {
-    if (minimum.isValid() && date < minimum)
-        return minimum;
-    if (maximum.isValid() && date > maximum)
-        return maximum;
-    return date;
+    return qBound(minimum, date, maximum);
 }
 
 bool QvDateEditPrivate::leave()
@@ -140,24 +136,30 @@ void QvDateEdit::setDate(const QDate &date)
 void QvDateEdit::clear() { setDate(QDate()); }
 
 QDate QvDateEdit::minimumDate() const { return d->minimum; }
+
 void QvDateEdit::setMinimumDate(const QDate &date)
 {
-    d->minimum = date;
-    if (d->maximum.isValid() && date.isValid() && d->maximum < date)
-        d->maximum = date;
+    d->minimum = date.isValid() ? date : defaultMinimumDate();
+    if (d->maximum < d->minimum)
+        d->maximum = d->minimum;
     if (d->value.isValid() && !d->inRange(d->value))
         setDate(d->bounded(d->value));
 }
 
+void QvDateEdit::clearMinimumDate() { setMinimumDate(QDate()); }
+
 QDate QvDateEdit::maximumDate() const { return d->maximum; }
+
 void QvDateEdit::setMaximumDate(const QDate &date)
 {
-    d->maximum = date;
-    if (d->minimum.isValid() && date.isValid() && d->minimum > date)
-        d->minimum = date;
+    d->maximum = date.isValid() ? date : defaultMaximumDate();
+    if (d->minimum > d->maximum)
+        d->minimum = d->maximum;
     if (d->value.isValid() && !d->inRange(d->value))
         setDate(d->bounded(d->value));
 }
+
+void QvDateEdit::clearMaximumDate() { setMaximumDate(QDate()); }
 
 bool QvDateEdit::isEmptyAllowed() const { return d->emptyAllowed; }
 void QvDateEdit::setEmptyAllowed(bool allowed) { d->emptyAllowed = allowed; }

@@ -21,8 +21,8 @@ class QvDateEditPrivate;
 class QVUTEIS_EXPORT QvDateEdit : public QvButtonLineEdit {
     Q_OBJECT
     Q_PROPERTY(QDate date READ date WRITE setDate RESET clear NOTIFY dateChanged USER true)
-    Q_PROPERTY(QDate minimumDate READ minimumDate WRITE setMinimumDate)
-    Q_PROPERTY(QDate maximumDate READ maximumDate WRITE setMaximumDate)
+    Q_PROPERTY(QDate minimumDate READ minimumDate WRITE setMinimumDate RESET clearMinimumDate)
+    Q_PROPERTY(QDate maximumDate READ maximumDate WRITE setMaximumDate RESET clearMaximumDate)
     Q_PROPERTY(bool emptyAllowed READ isEmptyAllowed WRITE setEmptyAllowed)
     Q_PROPERTY(bool assumeDefault READ assumeDefault WRITE setAssumeDefault)
     Q_PROPERTY(bool century READ century WRITE setCentury)
@@ -34,17 +34,24 @@ public:
     ~QvDateEdit() override;
 
     /// The date, or a null QDate for no date (also while an entry is
-    /// incomplete).
+    /// incomplete). Qt Designer shows a null date as the minimum date and
+    /// writes it into the form only when it was changed there.
     QDate date() const;
     /// Sets the date (a null date empties the edit); a date out of range is
     /// ignored.
     void setDate(const QDate &date);
     /// No date.
     void clear();
+    /// The range of dates accepted: 14/09/1752 to 31/12/9999 unless set
+    /// (QDateEdit's); a null date sets the default again.
     QDate minimumDate() const;
     void setMinimumDate(const QDate &date);
+    void clearMinimumDate();
     QDate maximumDate() const;
     void setMaximumDate(const QDate &date);
+    void clearMaximumDate();
+    static QDate defaultMinimumDate() { return QDate(1752, 9, 14); }
+    static QDate defaultMaximumDate() { return QDate(9999, 12, 31); }
     /// Leaving the edit without a date is accepted (the default).
     bool isEmptyAllowed() const;
     void setEmptyAllowed(bool allowed);

@@ -26,8 +26,8 @@ public:
     QvDateEdit *const q;
     QvMaskedInput *input = nullptr;
     QDate value;
-    QDate minimum;
-    QDate maximum;
+    QDate minimum = QvDateEdit::defaultMinimumDate();
+    QDate maximum = QvDateEdit::defaultMaximumDate();
     int overCentury = 0;
     bool century = true;
     bool emptyAllowed = true;

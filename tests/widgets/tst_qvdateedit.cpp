@@ -267,6 +267,19 @@ void TestQvDateEdit::setDateInCode()
     QCOMPARE(e.text(), QString());
     QVERIFY(!e.date().isValid());
     QCOMPARE(spy.count(), 2);
+    // QDateEdit's range unless set; a null date sets it back.
+    QCOMPARE(e.minimumDate(), QDate(1752, 9, 14));
+    QCOMPARE(e.maximumDate(), QDate(9999, 12, 31));
+    e.setDate(QDate(2000, 6, 1));
+    e.setMinimumDate(QDate(2001, 1, 1));
+    QCOMPARE(e.date(), QDate(2001, 1, 1)); // moved into the range
+    e.setMaximumDate(QDate(2000, 1, 1));    // below the minimum: both
+    QCOMPARE(e.minimumDate(), QDate(2000, 1, 1));
+    QCOMPARE(e.date(), QDate(2000, 1, 1));
+    e.setMinimumDate(QDate());
+    e.setMaximumDate(QDate());
+    QCOMPARE(e.minimumDate(), QDate(1752, 9, 14));
+    QCOMPARE(e.maximumDate(), QDate(9999, 12, 31));
 }
 
 QTEST_MAIN(TestQvDateEdit)

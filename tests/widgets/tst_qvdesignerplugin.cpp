@@ -26,6 +26,7 @@ private slots:
     void collection();
     void loadForm();
     void formWorks();
+    void formSavedByDesigner();
 
 private:
     QString pluginFile() const;
@@ -147,6 +148,41 @@ void TestQvDesignerPlugin::formWorks()
     QTest::keyClick(date, Qt::Key_Tab);
     // overCentury 50 from the file: 99 is 1999 ... below the minimum 2000.
     QCOMPARE(date->date(), QDate(2000, 1, 1));
+}
+
+// designer_saved.ui was written by Qt Designer itself: a new dialog with a
+// CPF/CNPJ edit and a date edit dragged from the widget box and saved
+// (scripts/designer-screens.sh with QV_SAVE_UI).
+void TestQvDesignerPlugin::formSavedByDesigner()
+{
+    QUiLoader loader;
+    loader.clearPluginPaths();
+    loader.addPluginPath(QStringLiteral(QV_PLUGIN_DIR "/designer"));
+    QFile ui(QStringLiteral(QV_SAVED_UI_FILE));
+    QVERIFY(ui.open(QIODevice::ReadOnly));
+    std::unique_ptr<QWidget> form(loader.load(&ui));
+    QVERIFY2(form, qPrintable(loader.errorString()));
+    auto *doc = form->findChild<QvDocumentEdit *>(QStringLiteral("cpfCnpjEdit"));
+    auto *date = form->findChild<QvDateEdit *>(QStringLiteral("dateEdit"));
+    QVERIFY(doc && date);
+    // As dropped: the CPF mask, an empty date.
+    QCOMPARE(doc->kind(), QvDocumentEdit::Cpf);
+    QCOMPARE(doc->text(), QStringLiteral("___.___.___-__"));
+    QVERIFY(!date->date().isValid());
+    form->show();
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    doc->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(doc->hasFocus());
+    QTest::keyClicks(doc, QStringLiteral("11144477735"));
+    QVERIFY(doc->isValid());
+    QTest::keyClick(doc, Qt::Key_Tab);
+    QVERIFY(date->hasFocus());
+    QTest::keyClicks(date, QStringLiteral("2902"));
+    QTest::keyClicks(date, QStringLiteral("2024"));
+    QTest::keyClick(date, Qt::Key_Tab);
+    QCOMPARE(date->date(), QDate(2024, 2, 29));
+    QCOMPARE(date->text(), QStringLiteral("29/02/2024"));
 }
 
 QTEST_MAIN(TestQvDesignerPlugin)
