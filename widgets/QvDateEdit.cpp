@@ -247,8 +247,16 @@ void QvDateEdit::showCalendar()
     frame->setFrameShape(QFrame::Box);
     frame->setObjectName(QStringLiteral("qv_calendar_popup"));
     d->popup = frame;
+    // The grid is a control of the platform layer that owns its widget: it
+    // goes first when the pop-up goes, before the pop-up deletes its children.
+    struct GridOwner : QObject {
+        vcl::TCalendar *grid = nullptr;
+        ~GridOwner() override { delete grid; }
+    };
+    auto *owner = new GridOwner;
+    owner->setParent(frame);
     auto *cal = new vcl::TCalendar(nullptr);
-    QObject::connect(frame, &QObject::destroyed, cal, [cal] { delete cal; });
+    owner->grid = cal;
     cal->SetUseCurrentDate(false);
     cal->SetStartOfWeek(0);
     cal->SetCalendarDate(rtl::EncodeDate(start.year(), start.month(), start.day()));

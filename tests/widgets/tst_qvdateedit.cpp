@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QToolButton>
 
@@ -252,6 +253,12 @@ void TestQvDateEdit::calendarPopup()
     QTest::keyClick(grid, Qt::Key_Escape);
     QTRY_VERIFY(!QApplication::activePopupWidget());
     QCOMPARE(e->date(), QDate(2024, 3, 23));
+    // The edit may go while its calendar is open.
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTRY_VERIFY(QApplication::activePopupWidget());
+    QPointer<QWidget> popup = QApplication::activePopupWidget();
+    delete e;
+    QVERIFY(!popup);
 }
 
 void TestQvDateEdit::setDateInCode()

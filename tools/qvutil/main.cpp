@@ -29,11 +29,12 @@ std::vector<Command> &table()
 void printUsage(FILE *to)
 {
     QTextStream s(to);
-    auto tr = [](const char *text) { return QCoreApplication::translate("qvutil", text); };
-    s << tr("usage: qvutil COMMAND [ARGS]") << "\n\n" << tr("commands:") << '\n';
+    s << QCoreApplication::translate("qvutil", "usage: qvutil COMMAND [ARGS]") << "\n\n"
+      << QCoreApplication::translate("qvutil", "commands:") << '\n';
     for (const Command &c : Commands())
-        s << "  " << c.name << ' ' << tr(c.usage) << "\n      " << tr(c.summary) << '\n';
-    s << "  help\n      " << tr("shows this text") << '\n';
+        s << "  " << c.name << ' ' << QCoreApplication::translate("qvutil", c.usage) << "\n      "
+          << QCoreApplication::translate("qvutil", c.summary) << '\n';
+    s << "  help\n      " << QCoreApplication::translate("qvutil", "shows this text") << '\n';
 }
 
 // Starts the package's units for the command and stops them on every way out.
