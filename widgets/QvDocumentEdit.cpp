@@ -144,13 +144,7 @@ void QvDocumentEdit::setDocument(const QString &number)
         for (QChar c : number)
             if (c.isLetterOrNumber())
                 chars += c;
-        d->input->engine().Clear();
-        d->input->engine().SetCaret(0);
-        for (QChar c : chars)
-            d->input->engine().InputChar(c);
-        d->input->engine().SetCaret(0);
-        d->input->clearUndo();
-        d->input->show();
+        d->input->retype(chars);
     } else {
         setText(number);
     }

@@ -11,6 +11,12 @@
 QvMaskedInput::QvMaskedInput(QLineEdit *edit) : QObject(edit), m_edit(edit)
 {
     edit->installEventFilter(this);
+    // Text set on the line edit itself (setText, a .ui file) goes through the
+    // mask as if typed.
+    connect(edit, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (isMasked() && text != m_engine.EditText())
+            retype(text);
+    });
 }
 
 void QvMaskedInput::setMask(const QString &mask)
@@ -45,6 +51,16 @@ void QvMaskedInput::show()
 void QvMaskedInput::setText(const QString &text)
 {
     m_engine.SetText(text);
+    m_engine.SetCaret(0);
+    clearUndo();
+    show();
+}
+
+void QvMaskedInput::retype(const QString &text)
+{
+    m_engine.Clear();
+    m_engine.SetCaret(0);
+    m_engine.Paste(text);
     m_engine.SetCaret(0);
     clearUndo();
     show();

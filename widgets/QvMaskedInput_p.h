@@ -32,6 +32,9 @@ public:
     void show();
     /// Sets the text through the mask, clearing undo.
     void setText(const QString &text);
+    /// Types `text` into the emptied mask (characters refused are skipped,
+    /// punctuation falls on the literals), clearing undo.
+    void retype(const QString &text);
     void clearUndo();
 
     /// Undo and redo of the masked text (Ctrl+Z, Ctrl+Shift+Z / Ctrl+Y).

@@ -120,14 +120,11 @@ QString QvStateRegistrationEdit::registration() const
 void QvStateRegistrationEdit::setRegistration(const QString &number)
 {
     if (d->input->isMasked()) {
-        d->input->engine().Clear();
-        d->input->engine().SetCaret(0);
+        QString digits;
         for (QChar c : number)
             if (c.isDigit())
-                d->input->engine().InputChar(c);
-        d->input->engine().SetCaret(0);
-        d->input->clearUndo();
-        d->input->show();
+                digits += c;
+        d->input->retype(digits);
     } else {
         const QString f = qFuncoes::FormataIE(number, d->uf);
         setText(f.isEmpty() ? number : f);

@@ -145,6 +145,13 @@ void TestQvDocumentEdit::blankAllowed()
     QCOMPARE(e.text(), QStringLiteral("111.444.777-35"));
     e.setDocument(QString());
     QVERIFY(!e.isValid());
+    // Text set on the line edit goes through the mask as well.
+    e.setText(QStringLiteral("11144477735"));
+    QCOMPARE(e.text(), QStringLiteral("111.444.777-35"));
+    QVERIFY(e.isValid());
+    e.setText(QStringLiteral("111.444.777-3x"));
+    QCOMPARE(e.text(), QStringLiteral("111.444.777-3_"));
+    QVERIFY(!e.isValid());
 }
 
 void TestQvDocumentEdit::backspaceAndUndo()
