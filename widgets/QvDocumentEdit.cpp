@@ -1,6 +1,7 @@
 #include "QvDocumentEdit.h"
 #include "QvDocumentEdit_p.h"
 #include "QvMaskedInput_p.h"
+#include "QvWidgetsCommon_p.h"
 
 #include "CheckDoc.h"
 #include "QvValidators.h"
@@ -56,7 +57,7 @@ QvDocumentEdit::~QvDocumentEdit() = default;
 
 void QvDocumentEditPrivate::applyKind()
 {
-    const QString keep = bare();
+    const QString keep = bare(q->text());
     delete validator;
     validator = nullptr;
     switch (kind) {
@@ -69,37 +70,48 @@ void QvDocumentEditPrivate::applyKind()
         break;
     case QvDocumentEdit::Automatic:
         input->setMask(QString());
-        validator = new CpfOrCnpjValidator(alphanumeric, q);
         break;
     }
+    // Typing is limited by the mask, or in Automatic by the numbers' shapes.
+    validator = new QvCheckValidator([this](const QString &t) { return check(t); },
+                                     kind == QvDocumentEdit::Automatic ? new CpfOrCnpjValidator(alphanumeric, nullptr)
+                                                                       : nullptr,
+                                     q);
     q->setValidator(validator);
     q->setDocument(keep);
 }
 
-QString QvDocumentEditPrivate::bare() const
+QString QvDocumentEditPrivate::bare(const QString &text) const
 {
     QString r;
-    for (QChar c : q->text()) {
+    for (QChar c : text) {
         if ((c >= u'0' && c <= u'9') || (alphanumeric && c.isLetter() && c.unicode() < 128))
             r += c.toUpper();
     }
     return r;
 }
 
-void QvDocumentEditPrivate::update()
+bool QvDocumentEditPrivate::check(const QString &text, QvDocumentEdit::Kind *found, QString *printed) const
 {
-    const QString text = bare();
-    CheckDoc::TCheckDocMode found = CheckDoc::moAutoDetect;
+    const QString number = bare(text);
+    CheckDoc::TCheckDocMode kindFound = CheckDoc::moAutoDetect;
     QString out;
     const auto mode = kind == QvDocumentEdit::Cpf    ? CheckDoc::moCPF
                       : kind == QvDocumentEdit::Cnpj ? CheckDoc::moCGC
                                                      : CheckDoc::moAutoDetect;
-    bool ok = !text.isEmpty() && CheckDoc::CheckDocNumber(text, mode, found, out, alphanumeric);
+    const bool ok = !number.isEmpty() && CheckDoc::CheckDocNumber(number, mode, kindFound, out, alphanumeric);
     if (ok && mode != CheckDoc::moAutoDetect)
-        found = mode;
-    detected = !ok ? QvDocumentEdit::Automatic : found == CheckDoc::moCPF ? QvDocumentEdit::Cpf : QvDocumentEdit::Cnpj;
-    printed = ok ? out : QString();
-    const bool now = ok || (text.isEmpty() && blankAllowed);
+        kindFound = mode;
+    if (found)
+        *found = !ok ? QvDocumentEdit::Automatic : kindFound == CheckDoc::moCPF ? QvDocumentEdit::Cpf : QvDocumentEdit::Cnpj;
+    if (printed)
+        *printed = ok ? out : QString();
+    return ok || (number.isEmpty() && blankAllowed);
+}
+
+void QvDocumentEditPrivate::update()
+{
+    const bool now = check(q->text(), &detected, &printed);
     if (now != valid) {
         valid = now;
         emit q->validityChanged(valid);
@@ -134,7 +146,7 @@ void QvDocumentEdit::setBlankAllowed(bool allowed)
     d->update();
 }
 
-QString QvDocumentEdit::document() const { return d->bare(); }
+QString QvDocumentEdit::document() const { return d->bare(text()); }
 
 void QvDocumentEdit::setDocument(const QString &number)
 {
@@ -152,7 +164,7 @@ void QvDocumentEdit::setDocument(const QString &number)
 }
 
 bool QvDocumentEdit::isValid() const { return d->valid; }
-bool QvDocumentEdit::isBlank() const { return d->bare().isEmpty(); }
+bool QvDocumentEdit::isBlank() const { return d->bare(text()).isEmpty(); }
 QvDocumentEdit::Kind QvDocumentEdit::detectedKind() const { return d->detected; }
 QString QvDocumentEdit::formattedDocument() const { return d->printed; }
 

@@ -9,7 +9,9 @@ public:
     explicit QvDocumentEditPrivate(QvDocumentEdit *q) : q(q) {}
     void applyKind();
     void update();
-    QString bare() const;
+    QString bare(const QString &text) const;
+    /// The check of `text`: valid, and the kind found and printed form.
+    bool check(const QString &text, QvDocumentEdit::Kind *found = nullptr, QString *printed = nullptr) const;
 
     QvDocumentEdit *const q;
     QvMaskedInput *input = nullptr;

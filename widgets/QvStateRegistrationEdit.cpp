@@ -1,6 +1,7 @@
 #include "QvStateRegistrationEdit.h"
 #include "QvMaskedInput_p.h"
 #include "QvStateRegistrationEdit_p.h"
+#include "QvWidgetsCommon_p.h"
 
 #include "QvValidators.h"
 #include "qFuncoesIE.h"
@@ -37,9 +38,9 @@ QvStateRegistrationEdit::QvStateRegistrationEdit(QWidget *parent)
 
 QvStateRegistrationEdit::~QvStateRegistrationEdit() = default;
 
-bool QvStateRegistrationEditPrivate::exempt() const
+bool QvStateRegistrationEditPrivate::exempt(const QString &text) const
 {
-    return q->text().trimmed().compare(kExempt, Qt::CaseInsensitive) == 0;
+    return exemptAllowed && text.trimmed().compare(kExempt, Qt::CaseInsensitive) == 0;
 }
 
 void QvStateRegistrationEditPrivate::applyState()
@@ -47,27 +48,33 @@ void QvStateRegistrationEditPrivate::applyState()
     const QString keep = q->registration();
     masks = qFuncoes::MascarasIE(uf);
     delete validator;
-    validator = nullptr;
     if (masks.size() == 1 && !exemptAllowed) {
         input->setMask(editMask(masks.first()));
         q->setPlaceholderText(QString());
     } else {
         input->setMask(QString());
-        validator = new qvuteis::QvInscricaoEstadualValidator(uf, q);
         q->setPlaceholderText(masks.join(QStringLiteral(" | ")));
     }
-    q->setValidator(exemptAllowed ? nullptr : validator);
+    // Free typing is limited to the state's characters, unless ISENTO may
+    // be typed.
+    QValidator *shape = input->isMasked() || exemptAllowed ? nullptr : new qvuteis::QvInscricaoEstadualValidator(uf, nullptr);
+    validator = new QvCheckValidator([this](const QString &t) { return check(t); }, shape, q);
+    q->setValidator(validator);
     q->setRegistration(keep);
+}
+
+bool QvStateRegistrationEditPrivate::check(const QString &text) const
+{
+    bool blank = true;
+    for (QChar c : text)
+        if (c.isLetterOrNumber())
+            blank = false;
+    return (blank && blankAllowed) || exempt(text) || qFuncoes::ValidaIE(text, uf);
 }
 
 void QvStateRegistrationEditPrivate::update()
 {
-    const QString t = q->text();
-    bool blank = true;
-    for (QChar c : t)
-        if (c.isLetterOrNumber())
-            blank = false;
-    const bool now = (blank && blankAllowed) || (exemptAllowed && exempt()) || qFuncoes::ValidaIE(t, uf);
+    const bool now = check(q->text());
     if (now != valid) {
         valid = now;
         emit q->validityChanged(valid);
@@ -108,7 +115,7 @@ void QvStateRegistrationEdit::setExemptAllowed(bool allowed)
 
 QString QvStateRegistrationEdit::registration() const
 {
-    if (d->exempt())
+    if (d->exempt(text()))
         return kExempt;
     QString r;
     for (QChar c : text())
@@ -137,7 +144,7 @@ bool QvStateRegistrationEdit::isValid() const { return d->valid; }
 void QvStateRegistrationEdit::focusOutEvent(QFocusEvent *event)
 {
     // Free typing: a number of the state's length is shown punctuated.
-    if (!d->input->isMasked() && !d->exempt()) {
+    if (!d->input->isMasked() && !d->exempt(text())) {
         const QString f = qFuncoes::FormataIE(text(), d->uf);
         if (!f.isEmpty() && f != text())
             setText(f);

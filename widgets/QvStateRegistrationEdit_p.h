@@ -11,7 +11,8 @@ public:
     explicit QvStateRegistrationEditPrivate(QvStateRegistrationEdit *q) : q(q) {}
     void applyState();
     void update();
-    bool exempt() const;
+    bool exempt(const QString &text) const;
+    bool check(const QString &text) const;
 
     QvStateRegistrationEdit *const q;
     QvMaskedInput *input = nullptr;

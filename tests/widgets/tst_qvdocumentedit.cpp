@@ -79,7 +79,9 @@ void TestQvDocumentEdit::validitySignal()
     QCOMPARE(spy.count(), 2);
     QCOMPARE(spy.last().at(0).toBool(), true);
     QCOMPARE(e->formattedDocument(), QStringLiteral("111.444.777-35"));
+    QVERIFY(e->hasAcceptableInput());
     QTest::keyClick(e, Qt::Key_Backspace);
+    QVERIFY(!e->hasAcceptableInput());
     QCOMPARE(spy.count(), 3);
     QVERIFY(!e->isValid());
     QVERIFY(e->formattedDocument().isEmpty());
@@ -136,9 +138,11 @@ void TestQvDocumentEdit::blankAllowed()
     QvDocumentEdit e;
     QVERIFY(e.isBlank());
     QVERIFY(e.isValid());
+    QVERIFY(e.hasAcceptableInput()); // the validator agrees with isValid()
     QSignalSpy spy(&e, &QvDocumentEdit::validityChanged);
     e.setBlankAllowed(false);
     QVERIFY(!e.isValid());
+    QVERIFY(!e.hasAcceptableInput());
     QCOMPARE(spy.count(), 1);
     e.setDocument(QStringLiteral("111.444.777-35"));
     QVERIFY(e.isValid());

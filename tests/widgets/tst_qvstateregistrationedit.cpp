@@ -95,6 +95,7 @@ void TestQvStateRegistrationEdit::exempt()
     QTest::keyClicks(e, QStringLiteral("isento"));
     QVERIFY(e->isValid());
     QCOMPARE(e->registration(), QStringLiteral("ISENTO"));
+    QVERIFY(e->hasAcceptableInput());
     e->selectAll();
     QTest::keyClicks(e, QStringLiteral("251040852"));
     QVERIFY(e->isValid());
