@@ -53,11 +53,25 @@ TqDateEdit::TqDateEdit(classes::TComponent *owner) : qExEdit::TqExEdit(owner)
 
 TqDateEdit::~TqDateEdit() = default;
 
-QChar TqDateEdit::sep() const
+QChar TDateTextRules::sep()
 {
     const QChar s = rtl::FormatSettings().DateSeparator;
     return s.isNull() ? QChar(u'/') : s;
 }
+
+QChar TqDateEdit::sep() const { return TDateTextRules::sep(); }
+
+TDateTextRules TqDateEdit::rules() const { return TDateTextRules{FOverCentury, FCentury}; }
+
+QString TqDateEdit::FormatStrDate(const QString &text) const { return rules().FormatStrDate(text); }
+void TqDateEdit::DecodeStrDate(const QString &text, int &day, int &month, int &year) const
+{
+    rules().DecodeStrDate(text, day, month, year);
+}
+bool TqDateEdit::IsValidDate(const QString &text) const { return rules().IsValidDate(text); }
+rtl::TDateTime TqDateEdit::GetDateInStr(const QString &text) const { return rules().GetDateInStr(text); }
+QString TqDateEdit::AssumeDefaultDate(const QString &text) const { return rules().AssumeDefaultDate(text); }
+QString TqDateEdit::GetFormatMask() const { return rules().GetFormatMask(); }
 
 // --- Properties --------------------------------------------------------------
 
@@ -125,16 +139,16 @@ QString TqDateEdit::GetMemberDate(const QString &text, int n)
     return n >= 1 && n <= fields.size() ? fields[n - 1] : QString();
 }
 
-QString TqDateEdit::FormatStrDate(const QString &text) const
+QString TDateTextRules::FormatStrDate(const QString &text) const
 {
-    const QString s = ExtractInvalidChar(text) + sep() + sep();
-    const QString day = (QStringLiteral("00") + GetMemberDate(s, 1)).right(2);
-    const QString month = (QStringLiteral("00") + GetMemberDate(s, 2)).right(2);
-    QString year = GetMemberDate(s, 3);
+    const QString s = TqDateEdit::ExtractInvalidChar(text) + sep() + sep();
+    const QString day = (QStringLiteral("00") + TqDateEdit::GetMemberDate(s, 1)).right(2);
+    const QString month = (QStringLiteral("00") + TqDateEdit::GetMemberDate(s, 2)).right(2);
+    QString year = TqDateEdit::GetMemberDate(s, 3);
     if (year.isEmpty())
         year = QStringLiteral("0000");
     int y = todayYear();
-    if (FOverCentury != 0 && Val(year) > FOverCentury && year.size() < 3)
+    if (OverCentury != 0 && TqDateEdit::Val(year) > OverCentury && year.size() < 3)
         y -= 100;
     if (year.size() < 4)
         year = QString::number(y).rightJustified(4, u'0').left(4 - int(year.size())) + year;
@@ -157,23 +171,23 @@ int TqDateEdit::Val(const QString &text)
     return ok ? v : 0;
 }
 
-int TqDateEdit::completeYear(const QString &year) const
+int TDateTextRules::completeYear(const QString &year) const
 {
-    const int v = Val(year);
+    const int v = TqDateEdit::Val(year);
     int y = todayYear();
-    if (FOverCentury != 0 && v > FOverCentury)
+    if (OverCentury != 0 && v > OverCentury)
         y -= 100;
     return y / 100 * 100 + v;
 }
 
-void TqDateEdit::DecodeStrDate(const QString &text, int &day, int &month, int &year) const
+void TDateTextRules::DecodeStrDate(const QString &text, int &day, int &month, int &year) const
 {
-    day = Val(text.mid(0, 2));
-    month = Val(text.mid(3, 2));
+    day = TqDateEdit::Val(text.mid(0, 2));
+    month = TqDateEdit::Val(text.mid(3, 2));
     const QString y = text.mid(6, 4);
-    year = Val(y);
+    year = TqDateEdit::Val(y);
     // A display text with two-digit years: the same window as typing.
-    if (text.size() == 8 && !IsEmptyDate(y))
+    if (text.size() == 8 && !TqDateEdit::IsEmptyDate(y))
         year = completeYear(y);
 }
 
@@ -189,11 +203,11 @@ int TqDateEdit::DaysInMonth(int month, int year)
     return (days[2 * month - 2] - '0') * 10 + (days[2 * month - 1] - '0');
 }
 
-bool TqDateEdit::IsValidDate(const QString &text) const
+bool TDateTextRules::IsValidDate(const QString &text) const
 {
     int d, m, y;
     DecodeStrDate(text, d, m, y);
-    return d != 0 && m != 0 && m <= 12 && d <= DaysInMonth(m, y) && y != 0;
+    return d != 0 && m != 0 && m <= 12 && d <= TqDateEdit::DaysInMonth(m, y) && y != 0;
 }
 
 bool TqDateEdit::IsEmptyDate(const QString &text)
@@ -204,16 +218,16 @@ bool TqDateEdit::IsEmptyDate(const QString &text)
     return true;
 }
 
-rtl::TDateTime TqDateEdit::GetDateInStr(const QString &text) const
+rtl::TDateTime TDateTextRules::GetDateInStr(const QString &text) const
 {
-    if (text.isEmpty() || IsEmptyDate(text) || !IsValidDate(text))
+    if (text.isEmpty() || TqDateEdit::IsEmptyDate(text) || !IsValidDate(text))
         return EmptyDate;
     int d, m, y;
     DecodeStrDate(text, d, m, y);
     return rtl::EncodeDate(y, m, d);
 }
 
-QString TqDateEdit::AssumeDefaultDate(const QString &text) const
+QString TDateTextRules::AssumeDefaultDate(const QString &text) const
 {
     int d, m, y, ty, tm, td;
     DecodeStrDate(text, d, m, y);
@@ -226,24 +240,26 @@ QString TqDateEdit::AssumeDefaultDate(const QString &text) const
         m = 12;
     if (d == 0)
         d = td;
-    d = qMin(d, DaysInMonth(m, y));
+    d = qMin(d, TqDateEdit::DaysInMonth(m, y));
     return rtl::FormatDateTime(GetFormatMask(), rtl::EncodeDate(y, m, d));
 }
 
-QString TqDateEdit::GetFormatMask() const
+QString TDateTextRules::GetFormatMask() const
 {
     return QStringLiteral("dd") + sep() + QStringLiteral("mm") + sep() + QStringLiteral("yy")
-           + (FCentury ? QStringLiteral("yy") : QString());
+           + (Century ? QStringLiteral("yy") : QString());
 }
 
-QString TqDateEdit::GetEditMask() const
+QString TDateTextRules::EditMask(QChar blank) const
 {
     // A separator that means something in a mask is written escaped.
     const QString s = QStringLiteral("0123456789#LlAaCc<>!;\\").contains(sep()) ? QStringLiteral("\\") + sep()
                                                                              : QString(sep());
     return QStringLiteral("!99") + s + QStringLiteral("99") + s + QStringLiteral("99")
-           + (FCentury ? QStringLiteral("99") : QString()) + QStringLiteral(";1;") + FBaseChar;
+           + (Century ? QStringLiteral("99") : QString()) + QStringLiteral(";1;") + blank;
 }
+
+QString TqDateEdit::GetEditMask() const { return rules().EditMask(FBaseChar); }
 
 QString TqDateEdit::EmptyMaskText() const
 {

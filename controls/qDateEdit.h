@@ -20,6 +20,33 @@ inline constexpr rtl::TDateTime EmptyDate = -693594.0;
 /// The two-digit-year window, 0 to 99.
 using TRangeCentury = uint8_t;
 
+/// The date text rules of the date edit without a control: loose text to
+/// "dd<sep>mm<sep>yyyy", its checks and its completion from today. The
+/// separator is the format settings' date separator ("/" when unset).
+struct QVUTEIS_EXPORT TDateTextRules {
+    /// A two-digit year above it goes to the previous century; 0: off.
+    int OverCentury = 0;
+    /// Four-digit years in the display format.
+    bool Century = true;
+
+    static QChar sep();
+    /// Loose text to "dd<sep>mm<sep>yyyy" (see TqDateEdit::FormatStrDate).
+    QString FormatStrDate(const QString &text) const;
+    void DecodeStrDate(const QString &text, int &day, int &month, int &year) const;
+    bool IsValidDate(const QString &text) const;
+    /// The date of a valid text, else EmptyDate.
+    rtl::TDateTime GetDateInStr(const QString &text) const;
+    /// The display text completed from today.
+    QString AssumeDefaultDate(const QString &text) const;
+    /// "dd<sep>mm<sep>yyyy" (or "yy" without Century).
+    QString GetFormatMask() const;
+    /// "!99<sep>99<sep>9999;1;<blank>" (or "99" years without Century).
+    QString EditMask(QChar blank) const;
+
+private:
+    int completeYear(const QString &year) const;
+};
+
 class QVUTEIS_EXPORT TqDateEdit : public qExEdit::TqExEdit {
     Q_OBJECT
     Q_PROPERTY(vcl::TAlignment Alignment READ Alignment WRITE SetAlignment)
@@ -116,7 +143,7 @@ protected:
 private:
     void BotaoCalendarioClick(classes::TComponent *sender);
     QChar sep() const;
-    int completeYear(const QString &year) const;
+    TDateTextRules rules() const;
     QRect lineRect() const;
 
     vcl::TAlignment FAlignment = vcl::taLeftJustify;

@@ -311,4 +311,17 @@ QString FormataIE(const QString &S, const QString &UF)
     return QString();
 }
 
+QStringList MascarasIE(const QString &UF)
+{
+    QStringList r;
+    for (const IeForm &f : kForms) {
+        if (!sameUf(f, UF))
+            continue;
+        const QString m = QString::fromLatin1(f.mask);
+        if (!r.contains(m))
+            r += m;
+    }
+    return r;
+}
+
 } // namespace qFuncoes

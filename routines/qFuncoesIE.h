@@ -5,6 +5,7 @@
 #include "qvglobal.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace qFuncoes {
 
@@ -15,5 +16,9 @@ QVUTEIS_EXPORT bool ValidaIE(const QString &S, const QString &UF);
 /// S punctuated with the state's mask; '' when S is not a number of that
 /// state's length (the check digits are not tested).
 QVUTEIS_EXPORT QString FormataIE(const QString &S, const QString &UF);
+/// The masks of state UF's number forms, in table order, without repeats:
+/// '0' a digit, 'P' the rural producer's letter, other characters literal.
+/// Empty for an unknown state.
+QVUTEIS_EXPORT QStringList MascarasIE(const QString &UF);
 
 } // namespace qFuncoes

@@ -7,7 +7,8 @@ pkgs=(build-essential cmake ninja-build pkg-config
       fonts-liberation poppler-utils xvfb xauth x11-utils libx11-dev xdg-utils file
       python3 python3-stdnum python3-dbfread libdbd-xbase-perl libsqlite3-dev
       xdotool openbox x11-apps qt6-l10n-tools qt6-tools-dev-tools
-      firebird3.0-server firebird3.0-utils libqt6sql6-ibase)
+      firebird3.0-server firebird3.0-utils libqt6sql6-ibase
+      qt6-tools-dev libqt6opengl6-dev qt6-translations-l10n locales)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -27,6 +28,14 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" || {
     [ -n "$policy" ] && $SUDO rm -f "$policy"; exit 1; }
   [ -n "$policy" ] && $SUDO rm -f "$policy"
+fi
+
+# The Brazilian locale, for the tests of the programs' messages in Portuguese.
+if ! locale -a 2>/dev/null | grep -qi '^pt_BR\.utf-\?8$'; then
+  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
+  $SUDO sed -i 's/^# *\(pt_BR\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  grep -q '^pt_BR.UTF-8 UTF-8' /etc/locale.gen || echo 'pt_BR.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
+  $SUDO locale-gen >/dev/null
 fi
 
 # Validators written by others, for the cross-checks (tests/npm/package.json).

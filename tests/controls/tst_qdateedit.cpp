@@ -114,6 +114,7 @@ private Q_SLOTS:
     void assumeDefaultDate_data();
     void assumeDefaultDate();
     void masks();
+    void rulesWithoutControl();
     void dateTextAndValue();
     void setDateValueStoresAsIs();
     void baseCharAndCentury();
@@ -251,6 +252,27 @@ void TstQDateEdit::masks()
     fs = saved;
     QCOMPARE(mask, QStringLiteral("!99-99-9999;1;_"));
     QCOMPARE(normal, QStringLiteral("05-01-2012"));
+}
+
+// The rules alone give what the control gives, for the same settings.
+void TstQDateEdit::rulesWithoutControl()
+{
+    TqDateEdit e(nullptr);
+    e.SetOverCentury(50);
+    const qDateEdit::TDateTextRules r{50, true};
+    for (const char *text : {"5/1/75", "5/1/30", "31/4/2023", "0/13/0", "", "29/2/1900", "1/1/1"}) {
+        const QString t = QString::fromLatin1(text);
+        const QString n = r.FormatStrDate(t);
+        QCOMPARE(n, e.FormatStrDate(t));
+        QCOMPARE(r.IsValidDate(n), e.IsValidDate(n));
+        QCOMPARE(r.GetDateInStr(n), e.GetDateInStr(n));
+        QCOMPARE(r.AssumeDefaultDate(n), e.AssumeDefaultDate(n));
+    }
+    QCOMPARE(r.FormatStrDate(QStringLiteral("5/1/75")), QStringLiteral("05/01/") + QString::number(today(2) / 100 - 1) + QStringLiteral("75"));
+    QCOMPARE(r.EditMask(u'*'), QStringLiteral("!99/99/9999;1;*"));
+    const qDateEdit::TDateTextRules shortYears{0, false};
+    QCOMPARE(shortYears.GetFormatMask(), QStringLiteral("dd/mm/yy"));
+    QCOMPARE(shortYears.EditMask(u'_'), QStringLiteral("!99/99/99;1;_"));
 }
 
 void TstQDateEdit::dateTextAndValue()

@@ -62,6 +62,7 @@ private Q_SLOTS:
     void consumer_data();
     void consumer();
     void installedHost();
+    void designerForm();
 
 private:
     QTemporaryDir m_tmp{QStringLiteral(QV_BUILD_DIR "/tst_install-XXXXXX")};
@@ -96,6 +97,14 @@ void TstInstall::layout_data()
     QTest::newRow("package config") << lib + "cmake/qvuteis/qvuteisConfig.cmake" << true;
     QTest::newRow("package version") << lib + "cmake/qvuteis/qvuteisConfigVersion.cmake" << true;
     QTest::newRow("design host") << QStringLiteral(QV_INSTALL_BINDIR "/qvhost") << true;
+    QTest::newRow("widget header") << inc + "QvDateEdit.h" << true;
+    QTest::newRow("widget class header") << inc + "QvDocumentEdit" << true;
+    QTest::newRow("no widget private header") << inc + "QvDateEdit_p.h" << false;
+    QTest::newRow("translations header") << inc + "QvTranslations.h" << true;
+    QTest::newRow("Portuguese catalog") << QStringLiteral("share/qvuteis/translations/qvuteis_pt_BR.qm") << true;
+#ifdef QV_DESIGNER_PLUGIN
+    QTest::newRow("Designer plug-in") << QStringLiteral(QV_DESIGNER_PLUGIN_DIR "/libqvuteisdesigner.so") << true;
+#endif
 }
 
 void TstInstall::layout()
@@ -191,6 +200,40 @@ void TstInstall::installedHost()
     r = run(host, {QStringLiteral("--help")});
     QCOMPARE(r.exitCode, 0);
     QVERIFY2(r.out.startsWith(QLatin1String("Usage: qvhost")), qPrintable(r.out));
+}
+
+// A program with a form drawn in Designer, built with uic against the
+// installed library, loading the form again through the installed plug-in.
+void TstInstall::designerForm()
+{
+#ifndef QV_DESIGNER_PLUGIN
+    QSKIP("built without the Designer plug-in (Debian qt6-tools-dev)");
+#else
+    const QString source = QStringLiteral(QV_SOURCE_DIR "/tests/install/designer");
+    const QString src = m_tmp.filePath(QStringLiteral("designer-src"));
+    const QString work = m_tmp.filePath(QStringLiteral("designer-build"));
+    QVERIFY(QDir().mkpath(src));
+    for (const char *f : {"main.cpp", "form.ui"})
+        QVERIFY(QFile::copy(source + QLatin1Char('/') + QLatin1String(f), src + QLatin1Char('/') + QLatin1String(f)));
+    QVERIFY(QFile::copy(source + QStringLiteral("/project.cmake"), src + QStringLiteral("/CMakeLists.txt")));
+    Run r = run(QStringLiteral(QV_CMAKE_COMMAND),
+                {QStringLiteral("-S"), src, QStringLiteral("-B"), work, QStringLiteral("-G"), QStringLiteral("Ninja"),
+                 QStringLiteral("-DCMAKE_CXX_COMPILER=" QV_CXX_COMPILER), QStringLiteral("-DCMAKE_PREFIX_PATH=") + m_prefix,
+                 QStringLiteral("-DCMAKE_CXX_FLAGS=" QV_CONSUMER_FLAGS),
+                 QStringLiteral("-DCMAKE_EXE_LINKER_FLAGS=" QV_CONSUMER_FLAGS)});
+    QVERIFY2(r.exitCode == 0, qPrintable(describe(r)));
+    r = run(QStringLiteral(QV_CMAKE_COMMAND), {QStringLiteral("--build"), work});
+    QVERIFY2(r.exitCode == 0, qPrintable(describe(r)));
+    const QString plugins = QFileInfo(m_prefix + QStringLiteral("/" QV_DESIGNER_PLUGIN_DIR)).absolutePath();
+    r = run(work + QStringLiteral("/qvform"), {src + QStringLiteral("/form.ui")},
+            {QStringLiteral("QT_PLUGIN_PATH=") + plugins, QStringLiteral("QT_QPA_PLATFORM=offscreen"),
+             QStringLiteral("QVUTEIS_TRANSLATIONS=")});
+    QVERIFY2(r.exitCode == 0, qPrintable(describe(r)));
+    const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines, QStringList({QStringLiteral("uic: documento 11.222.333/0001-81 valid=1 date=2024-03-15"),
+                                 QStringLiteral("QUiLoader: documento 11.222.333/0001-81 valid=1 date=2024-03-15"),
+                                 QStringLiteral("catalogs=qvuteis tip=Abre o calendário")}));
+#endif
 }
 
 QTEST_GUILESS_MAIN(TstInstall)

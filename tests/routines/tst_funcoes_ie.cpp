@@ -18,6 +18,7 @@ private slots:
     void wrong();
     void formata_data();
     void formata();
+    void mascaras();
     void againstBrValidations();
 };
 
@@ -101,6 +102,20 @@ void TestFuncoesIE::formata()
     QFETCH(QString, number);
     QFETCH(QString, expected);
     QCOMPARE(FormataIE(number, uf), expected);
+}
+
+void TestFuncoesIE::mascaras()
+{
+    QCOMPARE(MascarasIE(QStringLiteral("sc")), QStringList{QStringLiteral("000.000.000")});
+    // Two forms of one mask are one entry; the rural form has its own.
+    QCOMPARE(MascarasIE(QStringLiteral("BA")), (QStringList{QStringLiteral("000000-00"), QStringLiteral("0000000-00")}));
+    QCOMPARE(MascarasIE(QStringLiteral("SP")),
+             (QStringList{QStringLiteral("000.000.000.000"), QStringLiteral("P-00000000.0/000")}));
+    QVERIFY(MascarasIE(QStringLiteral("ZZ")).isEmpty());
+    QVERIFY(MascarasIE(QString()).isEmpty());
+    // Every mask punctuates a number of its form as FormataIE does.
+    QCOMPARE(FormataIE(QStringLiteral("2243658792"), QStringLiteral("RS")).size(),
+             MascarasIE(QStringLiteral("RS")).constFirst().size());
 }
 
 // Numbers of each state's forms that both sides know, with the right check

@@ -4,7 +4,12 @@
 //
 //     static const qvutil::CommandRegistration reg({"dbf", "dbf TABLE [--index TAG]",
 //                                                   "dumps a table as CSV", runDbf});
+//
+// Messages are translated in the context "qvutil": QCoreApplication::translate
+// ("qvutil", ...) where they are shown, QT_TRANSLATE_NOOP("qvutil", ...) for
+// texts kept in tables (usage, summary).
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QFile>
 #include <QString>
 #include <QStringList>
@@ -23,8 +28,8 @@ enum ExitCode {
 
 struct Command {
     const char *name;
-    const char *usage;   ///< arguments after the name, for the help text
-    const char *summary; ///< one line
+    const char *usage;   ///< arguments after the name, for the help text (QT_TRANSLATE_NOOP)
+    const char *summary; ///< one line (QT_TRANSLATE_NOOP)
     int (*run)(const QStringList &args);
 };
 

@@ -45,15 +45,15 @@ int runConvert(const QStringList &args)
     }
     if ((direction != QLatin1String("--to-oem") && direction != QLatin1String("--to-ansi")) || in.isEmpty() ||
         out.isEmpty()) {
-        PrintError(QStringLiteral("usage: qvutil convert --to-oem|--to-ansi [--lossy] IN OUT"));
+        PrintError(QCoreApplication::translate("qvutil", "usage: qvutil convert --to-oem|--to-ansi [--lossy] IN OUT"));
         return ExitUsage;
     }
     if (in == QLatin1String("-") || out == QLatin1String("-")) {
-        PrintError(QStringLiteral("convert works on files, not on the standard input or output"));
+        PrintError(QCoreApplication::translate("qvutil", "convert works on files, not on the standard input or output"));
         return ExitUsage;
     }
     if (sameFile(in, out)) {
-        PrintError(QStringLiteral("%1 and %2 are the same file; write the result to another file").arg(in, out));
+        PrintError(QCoreApplication::translate("qvutil", "%1 and %2 are the same file; write the result to another file").arg(in, out));
         return ExitUsage;
     }
     const int fd = OpenInput(in);
@@ -80,7 +80,7 @@ int runConvert(const QStringList &args)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
-            PrintError(QStringLiteral("cannot read %1: %2").arg(in, QString::fromLocal8Bit(std::strerror(errno))));
+            PrintError(QCoreApplication::translate("qvutil", "cannot read %1: %2").arg(in, QString::fromLocal8Bit(std::strerror(errno))));
             ::close(fd);
             return ExitUsage;
         }
@@ -92,7 +92,7 @@ int runConvert(const QStringList &args)
                 if (table.mapped[bytes[i]])
                     continue;
                 const QChar c = rtl::CodePage::Get(fromPage).ToChar(bytes[i]);
-                PrintError(QStringLiteral("%1: byte %2 hex at offset %3 (U+%4) has no equivalent in code page %5; "
+                PrintError(QCoreApplication::translate("qvutil", "%1: byte %2 hex at offset %3 (U+%4) has no equivalent in code page %5; "
                                           "nothing written (--lossy writes '?' instead)")
                                .arg(in)
                                .arg(bytes[i], 2, 16, QLatin1Char('0'))
@@ -105,7 +105,7 @@ int runConvert(const QStringList &args)
         }
         missing += table.Apply(bytes, bytes, size_t(n));
         if (file.device().write(reinterpret_cast<const char *>(bytes), n) != n) {
-            PrintError(QStringLiteral("cannot write %1: %2").arg(out, file.device().errorString()));
+            PrintError(QCoreApplication::translate("qvutil", "cannot write %1: %2").arg(out, file.device().errorString()));
             ::close(fd);
             return ExitUsage;
         }
@@ -115,13 +115,13 @@ int runConvert(const QStringList &args)
     if (!file.commit())
         return ExitUsage;
     if (missing > 0)
-        PrintError(QStringLiteral("%1 byte(s) without equivalent written as '?'").arg(missing));
+        PrintError(QCoreApplication::translate("qvutil", "%1 byte(s) without equivalent written as '?'").arg(missing));
     return ExitOk;
 }
 
-const CommandRegistration convertCommand({"convert", "--to-oem|--to-ansi [--lossy] IN OUT",
-                                          "converts a Windows-1252 file to code page 850 (--to-oem) or back "
-                                          "(--to-ansi), byte for byte; OUT must be another file",
+const CommandRegistration convertCommand({"convert", QT_TRANSLATE_NOOP("qvutil", "--to-oem|--to-ansi [--lossy] IN OUT"),
+                                          QT_TRANSLATE_NOOP("qvutil", "converts a Windows-1252 file to code page 850 (--to-oem) or back "
+                                          "(--to-ansi), byte for byte; OUT must be another file"),
                                           runConvert});
 
 } // namespace

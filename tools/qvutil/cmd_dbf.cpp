@@ -15,11 +15,11 @@ namespace qvutil {
 
 namespace {
 
-const char *const kUsage = "usage: qvutil dbf fields TABLE [--no-index]\n"
+const char *const kUsage = QT_TRANSLATE_NOOP("qvutil", "usage: qvutil dbf fields TABLE [--no-index]\n"
                            "       qvutil dbf csv TABLE [--tag TAG | --no-index] [--deleted] [--no-header] "
                            "[--separator C] [OUT]"
                            "\n       qvutil dbf check TABLE\n"
-                           "       qvutil dbf repair TABLE";
+                           "       qvutil dbf repair TABLE");
 
 // A table name the library can open. A name that is valid text is used as
 // it is; a name with bytes of another encoding is reached through a folder
@@ -94,7 +94,7 @@ QString failure(const TableName &table, const QString &message, bool usedIndex, 
         return text;
     try {
         db::ReadTableInfo(table.path(), false);
-        text += QStringLiteral(" (the index may be damaged: --no-index reads the records in file order without it)");
+        text += QCoreApplication::translate("qvutil", " (the index may be damaged: --no-index reads the records in file order without it)");
     } catch (const rtl::Exception &) {
     }
     return text;
@@ -130,12 +130,12 @@ int runDbf(const QStringList &args)
     const QStringList verbs{QStringLiteral("fields"), QStringLiteral("csv"), QStringLiteral("check"),
                             QStringLiteral("repair")};
     if (args.size() < 2 || !verbs.contains(args[0])) {
-        PrintError(QString::fromLatin1(kUsage));
+        PrintError(QCoreApplication::translate("qvutil", kUsage));
         return ExitUsage;
     }
     if (args[0] == QLatin1String("check") || args[0] == QLatin1String("repair")) {
         if (args.size() != 2) {
-            PrintError(QString::fromLatin1(kUsage));
+            PrintError(QCoreApplication::translate("qvutil", kUsage));
             return ExitUsage;
         }
         return runCheck(args[1], args[0] == QLatin1String("repair"));
@@ -148,7 +148,7 @@ int runDbf(const QStringList &args)
         if (a == QLatin1String("--no-index")) {
             options.UseIndex = false;
         } else if (fields) {
-            PrintError(QString::fromLatin1(kUsage));
+            PrintError(QCoreApplication::translate("qvutil", kUsage));
             return ExitUsage;
         } else if (a == QLatin1String("--tag") && i + 1 < args.size()) {
             tag = args[++i];
@@ -161,12 +161,12 @@ int runDbf(const QStringList &args)
         } else if (!a.startsWith(QLatin1String("--")) && out.isEmpty()) {
             out = a;
         } else {
-            PrintError(QString::fromLatin1(kUsage));
+            PrintError(QCoreApplication::translate("qvutil", kUsage));
             return ExitUsage;
         }
     }
     if (!tag.isEmpty() && !options.UseIndex) {
-        PrintError(QStringLiteral("--tag needs the index; --no-index writes the records in file order"));
+        PrintError(QCoreApplication::translate("qvutil", "--tag needs the index; --no-index writes the records in file order"));
         return ExitUsage;
     }
     if (!CheckReadable(args[1]))
@@ -197,11 +197,11 @@ int runDbf(const QStringList &args)
     }
 }
 
-const CommandRegistration reg({"dbf", "fields TABLE [--no-index] | csv TABLE [--tag TAG | --no-index] [--deleted] "
-                                      "[--no-header] [--separator C] [OUT] | check TABLE | repair TABLE",
-                               "lists a DBF table's fields and tags, dumps its records as CSV in a tag's order "
+const CommandRegistration reg({"dbf", QT_TRANSLATE_NOOP("qvutil", "fields TABLE [--no-index] | csv TABLE [--tag TAG | --no-index] [--deleted] "
+                                      "[--no-header] [--separator C] [OUT] | check TABLE | repair TABLE"),
+                               QT_TRANSLATE_NOOP("qvutil", "lists a DBF table's fields and tags, dumps its records as CSV in a tag's order "
                                "(--no-index reads a table whose index is damaged, in file order), or checks its "
-                               "tags and records against each other and repairs them",
+                               "tags and records against each other and repairs them"),
                                runDbf});
 
 } // namespace

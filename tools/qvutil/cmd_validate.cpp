@@ -38,19 +38,32 @@ const NumberMask *maskOf(Kind kind)
 // Messages on the standard error, numbered by line, in one buffer.
 class LineErrors {
 public:
-    explicit LineErrors(BufferedOutput &err) : m_err(err) {}
+    explicit LineErrors(BufferedOutput &err) : m_err(err)
+    {
+        // The words around the number, translated once.
+        const QString form = QCoreApplication::translate("qvutil", "line %1: %2");
+        const qsizetype n = form.indexOf(QLatin1String("%1")), t = form.indexOf(QLatin1String("%2"));
+        if (n >= 0 && t > n && form.endsWith(QLatin1String("%2"))) {
+            m_before = "qvutil: " + form.left(n).toLocal8Bit();
+            m_between = form.mid(n + 2, t - n - 2).toLocal8Bit();
+        }
+    }
     void report(long long line, std::string_view text)
     {
         char num[24];
         const auto r = std::to_chars(num, num + sizeof num, line);
-        m_err << "qvutil: line " << std::string_view(num, size_t(r.ptr - num)) << ": " << text << '\n';
+        m_err << std::string_view(m_before.constData(), size_t(m_before.size()))
+              << std::string_view(num, size_t(r.ptr - num))
+              << std::string_view(m_between.constData(), size_t(m_between.size())) << text << '\n';
     }
 
 private:
     BufferedOutput &m_err;
+    QByteArray m_before = "qvutil: line ";
+    QByteArray m_between = ": ";
 };
 
-const char *const kUsage = "usage: qvutil validate cpf|cnpj [--alnum]|pis|cei|ie UF [FILE]";
+const char *const kUsage = QT_TRANSLATE_NOOP("qvutil", "usage: qvutil validate cpf|cnpj [--alnum]|pis|cei|ie UF [FILE]");
 
 int runValidate(const QStringList &argsIn)
 {
@@ -68,7 +81,7 @@ int runValidate(const QStringList &argsIn)
     else if (k == QLatin1String("ie"))
         kind = Kind::Ie;
     else {
-        PrintError(QString::fromLatin1(kUsage));
+        PrintError(QCoreApplication::translate("qvutil", kUsage));
         return ExitUsage;
     }
     bool alnum = false;
@@ -80,13 +93,13 @@ int runValidate(const QStringList &argsIn)
     if (kind == Kind::Ie) {
         uf = args.isEmpty() ? QString() : args.takeFirst().toUpper();
         if (!qFuncoes::VESTADO(uf) || uf.size() != 2 || uf == QLatin1String("FN")) {
-            PrintError(QStringLiteral("ie needs the state's two letters (SP, RJ ...)"));
-            PrintError(QString::fromLatin1(kUsage));
+            PrintError(QCoreApplication::translate("qvutil", "ie needs the state's two letters (SP, RJ ...)"));
+            PrintError(QCoreApplication::translate("qvutil", kUsage));
             return ExitUsage;
         }
     }
     if (args.size() > 1) {
-        PrintError(QString::fromLatin1(kUsage));
+        PrintError(QCoreApplication::translate("qvutil", kUsage));
         return ExitUsage;
     }
     const QString file = args.value(0);
@@ -100,7 +113,7 @@ int runValidate(const QStringList &argsIn)
     LineErrors errors(err);
     QByteArray shapeMessage;
     if (mask)
-        shapeMessage = QStringLiteral("not one %1 number (%2 digits, or %3)")
+        shapeMessage = QCoreApplication::translate("qvutil", "not one %1 number (%2 digits, or %3)")
                            .arg(QLatin1String(mask->name))
                            .arg(mask->digits())
                            .arg(QLatin1String(mask->pattern))
@@ -108,6 +121,7 @@ int runValidate(const QStringList &argsIn)
     // The validators' own messages, as the routines show them.
     const QByteArray cpfMessage = QStringLiteral("Este C.P.F. esta errado !").toLocal8Bit();
     const QByteArray cnpjMessage = QStringLiteral("Este C.G.C. esta errado!").toLocal8Bit();
+    const QByteArray ieMessage = QCoreApplication::translate("qvutil", "not a state registration").toLocal8Bit();
 
     LineReader reader(fd);
     std::string_view piece;
@@ -129,7 +143,7 @@ int runValidate(const QStringList &argsIn)
         if (more) {
             allValid = false;
             errors.report(lineNo, mask ? std::string_view(shapeMessage.constData(), size_t(shapeMessage.size()))
-                                       : std::string_view("not a state registration"));
+                                       : std::string_view(ieMessage.constData(), size_t(ieMessage.size())));
             out << piece;
             inLongLine = true;
             continue;
@@ -176,12 +190,12 @@ int runValidate(const QStringList &argsIn)
     if (reader.failed()) {
         out.flush();
         err.flush();
-        PrintError(QStringLiteral("cannot read %1: %2").arg(file, QString::fromLocal8Bit(std::strerror(reader.error()))));
+        PrintError(QCoreApplication::translate("qvutil", "cannot read %1: %2").arg(file, QString::fromLocal8Bit(std::strerror(reader.error()))));
         return ExitUsage;
     }
     if (!out.flush()) {
         err.flush();
-        PrintError(QStringLiteral("cannot write the standard output"));
+        PrintError(QCoreApplication::translate("qvutil", "cannot write the standard output"));
         return ExitUsage;
     }
     return allValid ? ExitOk : ExitFailed;
@@ -190,7 +204,7 @@ int runValidate(const QStringList &argsIn)
 int runPunctuate(const QStringList &args)
 {
     if (args.size() > 1) {
-        PrintError(QStringLiteral("usage: qvutil punctuate [FILE]"));
+        PrintError(QCoreApplication::translate("qvutil", "usage: qvutil punctuate [FILE]"));
         return ExitUsage;
     }
     const int fd = OpenInput(args.value(0));
@@ -203,6 +217,8 @@ int runPunctuate(const QStringList &args)
     std::string_view piece;
     bool more = false, allShaped = true, inLongLine = false;
     long long lineNo = 0;
+    const std::string neither =
+        QCoreApplication::translate("qvutil", "neither a CPF (11 digits) nor a CNPJ (14 digits): ").toLocal8Bit().toStdString();
     while (reader.next(piece, more)) {
         if (inLongLine) {
             inLongLine = more;
@@ -220,7 +236,7 @@ int runPunctuate(const QStringList &args)
         }
         if (more || (n < 0 && !BlankLine(piece))) {
             allShaped = false;
-            std::string text = "neither a CPF (11 digits) nor a CNPJ (14 digits): ";
+            std::string text = neither;
             text.append(piece.substr(0, 64));
             if (more || piece.size() > 64)
                 text += "...";
@@ -239,22 +255,22 @@ int runPunctuate(const QStringList &args)
     if (reader.failed()) {
         out.flush();
         err.flush();
-        PrintError(QStringLiteral("cannot read %1: %2").arg(args.value(0), QString::fromLocal8Bit(std::strerror(reader.error()))));
+        PrintError(QCoreApplication::translate("qvutil", "cannot read %1: %2").arg(args.value(0), QString::fromLocal8Bit(std::strerror(reader.error()))));
         return ExitUsage;
     }
     return allShaped ? ExitOk : ExitFailed;
 }
 
-const CommandRegistration validateCommand({"validate", "cpf|cnpj [--alnum]|pis|cei|ie UF [FILE]",
-                                           "checks one number per line (FILE or standard input): a line holds "
+const CommandRegistration validateCommand({"validate", QT_TRANSLATE_NOOP("qvutil", "cpf|cnpj [--alnum]|pis|cei|ie UF [FILE]"),
+                                           QT_TRANSLATE_NOOP("qvutil", "checks one number per line (FILE or standard input): a line holds "
                                            "exactly one number, bare or with its punctuation, and blanks around it; "
                                            "prints each line with OK or ERRO; exit code 0 when all are valid, 1 otherwise. "
                                            "cnpj --alnum also takes the alphanumeric CNPJ; ie UF checks state "
-                                           "registrations of state UF",
+                                           "registrations of state UF"),
                                            runValidate});
-const CommandRegistration punctuateCommand({"punctuate", "[FILE]",
-                                            "prints each CPF (11 digits) or CNPJ (14 digits) with its punctuation; "
-                                            "any other line gives an empty line, a message and exit code 1",
+const CommandRegistration punctuateCommand({"punctuate", QT_TRANSLATE_NOOP("qvutil", "[FILE]"),
+                                            QT_TRANSLATE_NOOP("qvutil", "prints each CPF (11 digits) or CNPJ (14 digits) with its punctuation; "
+                                            "any other line gives an empty line, a message and exit code 1"),
                                             runPunctuate});
 
 } // namespace

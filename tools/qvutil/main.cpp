@@ -2,10 +2,13 @@
 #include "Command.h"
 
 #include "PackageInfo.h"
+#include "QvTranslations.h"
 
 #include <QFile>
 #include <QTextStream>
 #include <algorithm>
+#include <clocale>
+#include <memory>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -26,10 +29,12 @@ std::vector<Command> &table()
 void printUsage(FILE *to)
 {
     QTextStream s(to);
-    s << "usage: qvutil COMMAND [ARGS]\n\ncommands:\n";
+    s << QCoreApplication::translate("qvutil", "usage: qvutil COMMAND [ARGS]") << "\n\n"
+      << QCoreApplication::translate("qvutil", "commands:") << '\n';
     for (const Command &c : Commands())
-        s << "  " << c.name << ' ' << c.usage << "\n      " << c.summary << '\n';
-    s << "  help\n      shows this text\n";
+        s << "  " << c.name << ' ' << QCoreApplication::translate("qvutil", c.usage) << "\n      "
+          << QCoreApplication::translate("qvutil", c.summary) << '\n';
+    s << "  help\n      " << QCoreApplication::translate("qvutil", "shows this text") << '\n';
 }
 
 // Starts the package's units for the command and stops them on every way out.
@@ -132,7 +137,7 @@ bool CheckReadable(const QString &file)
     QString error;
     const int fd = openForReading(file, error);
     if (fd < 0) {
-        PrintError(QStringLiteral("cannot read %1: %2").arg(file, error));
+        PrintError(QCoreApplication::translate("qvutil", "cannot read %1: %2").arg(file, error));
         return false;
     }
     ::close(fd);
@@ -156,7 +161,7 @@ bool OutputFile::open()
     QByteArray temp = dir + "/.qvutil-XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) {
-        PrintError(QStringLiteral("cannot write %1: %2").arg(m_name, QString::fromLocal8Bit(std::strerror(errno))));
+        PrintError(QCoreApplication::translate("qvutil", "cannot write %1: %2").arg(m_name, QString::fromLocal8Bit(std::strerror(errno))));
         return false;
     }
     m_temp = temp;
@@ -173,7 +178,7 @@ bool OutputFile::open()
     ::fchmod(fd, mode);
     if (!m_file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        PrintError(QStringLiteral("cannot write %1: %2").arg(m_name, m_file.errorString()));
+        PrintError(QCoreApplication::translate("qvutil", "cannot write %1: %2").arg(m_name, m_file.errorString()));
         return false;
     }
     return true;
@@ -189,7 +194,7 @@ bool OutputFile::commit()
         err = errno;
     }
     if (!ok) {
-        PrintError(QStringLiteral("cannot write %1: %2").arg(m_name, QString::fromLocal8Bit(std::strerror(err))));
+        PrintError(QCoreApplication::translate("qvutil", "cannot write %1: %2").arg(m_name, QString::fromLocal8Bit(std::strerror(err))));
         return false;
     }
     m_done = true;
@@ -203,7 +208,7 @@ int OpenInput(const QString &file)
     QString error;
     const int fd = openForReading(file, error);
     if (fd < 0)
-        PrintError(QStringLiteral("cannot read %1: %2").arg(file, error));
+        PrintError(QCoreApplication::translate("qvutil", "cannot read %1: %2").arg(file, error));
     return fd;
 }
 
@@ -212,6 +217,16 @@ int OpenInput(const QString &file)
 int main(int argc, char **argv)
 {
     using namespace qvutil;
+    // Messages in the user's language: the library's catalogs through Qt,
+    // the system's (strerror) through the C library. The application object
+    // is only made when there is something to translate.
+    std::setlocale(LC_MESSAGES, "");
+    std::unique_ptr<QCoreApplication> app;
+    const QLocale locale;
+    if (locale.language() != QLocale::C && locale.language() != QLocale::English) {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+        qvuteis::installTranslators(locale);
+    }
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << DecodeArgument(QByteArray(argv[i]));
@@ -235,7 +250,7 @@ int main(int argc, char **argv)
             }
         }
     }
-    PrintError(QStringLiteral("unknown command '%1'").arg(name));
+    PrintError(QCoreApplication::translate("qvutil", "unknown command '%1'").arg(name));
     printUsage(stderr);
     return ExitUsage;
 }

@@ -19,6 +19,10 @@ Run qvutil(const QStringList &args, const QByteArray &input = QByteArray())
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("DISPLAY")); // a message box would have nowhere to go
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    // The messages compared here are the English ones.
+    for (const char *v : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"})
+        env.remove(QLatin1String(v));
+    env.insert(QStringLiteral("LANG"), QStringLiteral("C"));
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(QV_QVUTIL_FILE), args);
     Run r;

@@ -1,0 +1,10 @@
+#pragma once
+#include <QIcon>
+
+class QAction;
+
+class QvButtonLineEditPrivate {
+public:
+    QAction *action = nullptr;
+    bool customIcon = false;
+};
