@@ -7,15 +7,10 @@
 #include "QvStateRegistrationEdit.h"
 #include "QvTranslations.h"
 
-#include <QCoreApplication>
 #include <QPainter>
 #include <QPixmap>
 
 namespace {
-
-const char *const kContext = "QvDesignerPlugin";
-
-QString tr(const char *text) { return QCoreApplication::translate(kContext, text); }
 
 // A small edit with a word in it, for the edits without a picture of their own.
 QIcon editIcon(const QString &word, const QPixmap &button = QPixmap())
