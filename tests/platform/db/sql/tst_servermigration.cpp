@@ -163,6 +163,8 @@ private slots:
                 for (const QChar c : a + b)
                     accented = accented || c.unicode() > 127;
                 QVERIFY2(accented, qPrintable(QStringLiteral("tag %1 row %2: %3 / %4").arg(tag).arg(firstDiff).arg(a, b)));
+                qInfo("tag %s: the server's order differs from the DBF's from row %d on, where accented letters meet",
+                      qPrintable(tag), firstDiff);
                 QStringList g = got, w = want;
                 g.sort();
                 w.sort();
