@@ -191,5 +191,55 @@
         <source>unknown command &apos;%1&apos;</source>
         <translation>comando desconhecido &apos;%1&apos;</translation>
     </message>
+    <message>
+        <source>usage: qvutil migrate TABLE HOST[/PORT]:DATABASE [--table NAME] [--key FIELD[;FIELD]] [--replace]
+                      [--user NAME] [--batch ROWS]
+The password comes from QVUTEIS_FB_PASSWORD (or ISC_PASSWORD, or the password file of the
+server that QVUTEIS_FB_ROOT names); it is never taken from the command line.</source>
+        <translation>uso: qvutil migrate TABELA SERVIDOR[/PORTA]:BANCO [--table NOME] [--key CAMPO[;CAMPO]] [--replace]
+                    [--user NOME] [--batch LINHAS]
+A senha vem de QVUTEIS_FB_PASSWORD (ou ISC_PASSWORD, ou do arquivo de senha do servidor
+que QVUTEIS_FB_ROOT indica); nunca é lida da linha de comando.</translation>
+    </message>
+    <message>
+        <source>--batch needs a number of rows above 0</source>
+        <translation>--batch precisa de um número de linhas maior que 0</translation>
+    </message>
+    <message>
+        <source>a password on the command line is visible to every user of the machine: set QVUTEIS_FB_PASSWORD instead</source>
+        <translation>uma senha na linha de comando fica visível a todos os usuários da máquina: use QVUTEIS_FB_PASSWORD</translation>
+    </message>
+    <message>
+        <source>unknown option %1</source>
+        <translation>opção desconhecida %1</translation>
+    </message>
+    <message>
+        <source>%1: %2 rows copied, %3 on the server</source>
+        <translation>%1: %2 linhas copiadas, %3 no servidor</translation>
+    </message>
+    <message>
+        <source> (%1 deleted records left out)</source>
+        <translation> (%1 registros excluídos deixados de fora)</translation>
+    </message>
+    <message>
+        <source>index %1</source>
+        <translation>índice %1</translation>
+    </message>
+    <message>
+        <source>note %1</source>
+        <translation>nota %1</translation>
+    </message>
+    <message>
+        <source>tag not migrated: %1</source>
+        <translation>tag não migrada: %1</translation>
+    </message>
+    <message>
+        <source>TABLE HOST[/PORT]:DATABASE [--table NAME] [--key FIELDS] [--replace]</source>
+        <translation>TABELA SERVIDOR[/PORTA]:BANCO [--table NOME] [--key CAMPOS] [--replace]</translation>
+    </message>
+    <message>
+        <source>copies a DBF table with its memo and index tags into a Firebird database</source>
+        <translation>copia uma tabela DBF, com o seu memo e as tags do índice, para um banco Firebird</translation>
+    </message>
 </context>
 </TS>

@@ -15,11 +15,11 @@ namespace qvutil {
 
 namespace {
 
-const char *const kUsage =
+const char *const kUsage = QT_TRANSLATE_NOOP("qvutil",
     "usage: qvutil migrate TABLE HOST[/PORT]:DATABASE [--table NAME] [--key FIELD[;FIELD]] [--replace]\n"
     "                      [--user NAME] [--batch ROWS]\n"
     "The password comes from QVUTEIS_FB_PASSWORD (or ISC_PASSWORD, or the password file of the\n"
-    "server that QVUTEIS_FB_ROOT names); it is never taken from the command line.";
+    "server that QVUTEIS_FB_ROOT names); it is never taken from the command line.");
 
 void progressBar(qint64 done, qint64 total)
 {
@@ -49,31 +49,31 @@ int runMigrate(const QStringList &args)
             options.replace = true;
         } else if (a == QLatin1String("--table")) {
             if (!value(tableName))
-                return PrintError(QString::fromLatin1(kUsage)), ExitUsage;
+                return PrintError(QCoreApplication::translate("qvutil", kUsage)), ExitUsage;
         } else if (a == QLatin1String("--key")) {
             if (!value(options.keyFields))
-                return PrintError(QString::fromLatin1(kUsage)), ExitUsage;
+                return PrintError(QCoreApplication::translate("qvutil", kUsage)), ExitUsage;
         } else if (a == QLatin1String("--user")) {
             if (!value(user))
-                return PrintError(QString::fromLatin1(kUsage)), ExitUsage;
+                return PrintError(QCoreApplication::translate("qvutil", kUsage)), ExitUsage;
         } else if (a == QLatin1String("--batch")) {
             bool ok = false;
             options.batchRows = value(v) ? v.toInt(&ok) : 0;
             if (!ok || options.batchRows < 1)
-                return PrintError(QStringLiteral("--batch needs a number of rows above 0")), ExitUsage;
+                return PrintError(QCoreApplication::translate("qvutil", "--batch needs a number of rows above 0")), ExitUsage;
         } else if (a == QLatin1String("--password") || a.startsWith(QLatin1String("--password="))) {
-            PrintError(QStringLiteral("a password on the command line is visible to every user of the machine: "
-                                      "set QVUTEIS_FB_PASSWORD instead"));
+            PrintError(QCoreApplication::translate("qvutil", "a password on the command line is visible to every user of the machine: "
+                                                        "set QVUTEIS_FB_PASSWORD instead"));
             return ExitUsage;
         } else if (a.startsWith(QLatin1String("--"))) {
-            PrintError(QStringLiteral("unknown option %1\n").arg(a) + QString::fromLatin1(kUsage));
+            PrintError(QCoreApplication::translate("qvutil", "unknown option %1").arg(a) + QLatin1Char('\n') + QCoreApplication::translate("qvutil", kUsage));
             return ExitUsage;
         } else {
             positional << a;
         }
     }
     if (positional.size() != 2) {
-        PrintError(QString::fromLatin1(kUsage));
+        PrintError(QCoreApplication::translate("qvutil", kUsage));
         return ExitUsage;
     }
     const QString &table = positional[0];
@@ -101,17 +101,17 @@ int runMigrate(const QStringList &args)
         const db::TMigrationReport r = db::MigrateTable(table, database, tableName, options);
         if (terminal)
             std::fputc('\n', stderr);
-        std::printf("%s: %lld rows copied, %lld on the server", NativeName(r.table).constData(),
-                    static_cast<long long>(r.copied), static_cast<long long>(r.serverRows));
+        QString line = QCoreApplication::translate("qvutil", "%1: %2 rows copied, %3 on the server")
+                           .arg(r.table).arg(r.copied).arg(r.serverRows);
         if (r.deletedSkipped)
-            std::printf(" (%lld deleted records left out)", static_cast<long long>(r.deletedSkipped));
-        std::printf("\n");
+            line += QCoreApplication::translate("qvutil", " (%1 deleted records left out)").arg(r.deletedSkipped);
+        std::printf("%s\n", NativeName(line).constData());
         for (const QString &i : r.indexes)
-            std::printf("index %s\n", NativeName(i).constData());
+            std::printf("%s\n", NativeName(QCoreApplication::translate("qvutil", "index %1").arg(i)).constData());
         for (const QString &n : r.notes)
-            std::printf("note %s\n", NativeName(n).constData());
+            std::printf("%s\n", NativeName(QCoreApplication::translate("qvutil", "note %1").arg(n)).constData());
         for (const QString &n : r.notMapped)
-            PrintError(QStringLiteral("tag not migrated: ") + n);
+            PrintError(QCoreApplication::translate("qvutil", "tag not migrated: %1").arg(n));
         return ExitOk;
     } catch (const std::exception &e) {
         if (terminal)
@@ -121,8 +121,9 @@ int runMigrate(const QStringList &args)
     }
 }
 
-const CommandRegistration reg({"migrate", "TABLE HOST[/PORT]:DATABASE [--table NAME] [--key FIELDS] [--replace]",
-                               "copies a DBF table with its memo and index tags into a Firebird database", runMigrate});
+const CommandRegistration reg({"migrate", QT_TRANSLATE_NOOP("qvutil", "TABLE HOST[/PORT]:DATABASE [--table NAME] [--key FIELDS] [--replace]"),
+                               QT_TRANSLATE_NOOP("qvutil", "copies a DBF table with its memo and index tags into a Firebird database"),
+                               runMigrate});
 
 } // namespace
 
