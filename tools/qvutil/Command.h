@@ -76,9 +76,6 @@ private:
     bool m_done = false;
 };
 
-/// The lines of a text (UTF-8), without their line ends; a final line end adds no line.
-QStringList SplitLines(const QByteArray &data);
-
 /// Opens FILE (the standard input for an empty name or "-") for reading by
 /// its bytes; -1 after printing the reason. The caller closes what it got,
 /// but for the standard input.
@@ -89,7 +86,8 @@ int OpenInput(const QString &file);
 /// memory stays the same whatever the input.
 class LineReader {
 public:
-    explicit LineReader(int fd);
+    /// `block`: bytes read at a time, the longest piece.
+    explicit LineReader(int fd, size_t block = size_t(1) << 20);
     LineReader(const LineReader &) = delete;
     LineReader &operator=(const LineReader &) = delete;
     /// The next piece of a line; `more` is true when the line goes on in the

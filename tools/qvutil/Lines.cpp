@@ -8,18 +8,7 @@
 
 namespace qvutil {
 
-QStringList SplitLines(const QByteArray &data)
-{
-    QStringList lines = QString::fromUtf8(data).split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    for (QString &l : lines)
-        if (l.endsWith(QLatin1Char('\r')))
-            l.chop(1);
-    return lines;
-}
-
-LineReader::LineReader(int fd) : m_fd(fd), m_buf(size_t(1) << 20) {}
+LineReader::LineReader(int fd, size_t block) : m_fd(fd), m_buf(block) {}
 
 bool LineReader::fill()
 {
