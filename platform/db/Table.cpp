@@ -502,6 +502,7 @@ void TTable::SetIndexFieldNames(const QString &names)
 
 bool TTable::InternalFirst()
 {
+    d->table->UndoGoneWriters();
     d->dbf().RefreshRecordCount();
     d->dbf().InvalidateCache();
     if (d->tag)
@@ -514,6 +515,7 @@ bool TTable::InternalFirst()
 
 bool TTable::InternalLast()
 {
+    d->table->UndoGoneWriters();
     const uint32_t count = d->dbf().RefreshRecordCount();
     d->dbf().InvalidateCache();
     if (d->tag)
@@ -566,6 +568,7 @@ bool TTable::InternalHasRecord() const { return d->table && d->recno != 0; }
 
 void TTable::InternalRefresh()
 {
+    d->table->UndoGoneWriters();
     d->dbf().InvalidateCache();
     d->dbf().RefreshRecordCount();
     if (!d->recno) {
