@@ -1,5 +1,5 @@
 // libFuzzer target: memo files (.FPT and .DBT). Input: one byte choosing the
-// format (bit 0: DBT), then the memo file. Every block is read; then a memo is
+// format (bit 0: DBT), then the memo file. Blocks spread over it are read; then a memo is
 // written to a copy and must read back unchanged. A damaged file must end in
 // EDatabaseError, never in a crash or a memo read back wrongly.
 #include "FuzzTable.h"
@@ -25,14 +25,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fuzzutil::put(path, file);
     try {
         const MemoFile memo(path, format, true);
-        const uint32_t blocks = uint32_t(std::min<qsizetype>(file.size() / memo.BlockSize() + 1, 4096));
-        for (uint32_t b = 0; b <= blocks; ++b) {
+        // 64 block numbers spread over the file and the one past its end:
+        // a file of many small blocks costs no more than a short one.
+        const uint32_t blocks = uint32_t(file.size() / std::max(memo.BlockSize(), 1) + 1);
+        const uint32_t step = std::max<uint32_t>(1, blocks / 64);
+        auto read = [&](uint32_t b) {
             try {
                 int type = 0;
                 memo.Read(b, &type);
             } catch (const EDatabaseError &) {
             }
-        }
+        };
+        for (uint32_t b = 0; b < blocks; b += step)
+            read(b);
+        read(blocks);
     } catch (const EDatabaseError &) {
     }
     try {

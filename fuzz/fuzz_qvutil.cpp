@@ -1,15 +1,16 @@
-// libFuzzer target: qvutil's line parsers and what its validate and punctuate
-// commands do with each line: the streamed reader (pieces of at most one
-// block, never holding a line end), the shape of each kind of number over the
-// line's bytes and the checks of the digits it gives; and each whole line the
-// reader gives with the routines' own validators. A check may refuse a line,
-// never crash.
+// libFuzzer target: what qvutil's validate and punctuate commands run on a
+// file: the streamed line reader (pieces of at most one block, never holding
+// a line end), the shape of each kind of number over the line's bytes, the
+// checks of the digits it gives and the state registration check; and the
+// routines' own validators on each line. A check may refuse a line, never
+// crash.
 #include "../tools/qvutil/Command.h"
 #include "../tools/qvutil/NumberShape.h"
 #include "DocumentCheck.h"
 #include "Exceptions.h"
 #include "MessageBox.h"
 #include "qFuncoes.h"
+#include "qFuncoesIE.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -18,54 +19,59 @@
 
 namespace {
 
-// The whole lines, joined from the reader's pieces.
-QStringList streamed(const uint8_t *data, size_t size)
+// The input as a file, as qvutil reads one: a memory file made once and
+// refilled, so that an execution makes no file.
+int inputFile(const uint8_t *data, size_t size)
 {
-    QStringList lines;
-    const int fd = memfd_create("qvutil-fuzz", 0);
-    if (fd < 0)
-        return lines;
-    if (size && ::write(fd, data, size) != ssize_t(size)) {
-        ::close(fd);
-        return lines;
-    }
+    static const int fd = memfd_create("qvutil-fuzz", 0);
+    if (fd < 0 || ::ftruncate(fd, 0) != 0)
+        return -1;
+    if (size && ::pwrite(fd, data, size, 0) != ssize_t(size))
+        return -1;
     ::lseek(fd, 0, SEEK_SET);
-    qvutil::LineReader reader(fd);
-    std::string_view piece;
-    bool more = false;
-    size_t total = 0;
-    QByteArray line;
-    while (reader.next(piece, more)) {
-        line.append(piece.data(), qsizetype(piece.size()));
-        if (!more) {
-            lines << QString::fromUtf8(line);
-            line.clear();
+    return fd;
+}
+
+// What `validate cpf|cnpj [--alnum]|pis|cei|ie UF` and `punctuate` do with
+// each piece of a line, and the routines' validators on the same text.
+void checkPiece(std::string_view piece, bool more)
+{
+    if (piece.find('\n') != std::string_view::npos)
+        std::abort();
+    if (more || qvutil::BlankLine(piece))
+        return;
+    for (const qvutil::NumberMask *mask : {&qvutil::kCpfMask, &qvutil::kCnpjMask, &qvutil::kPisMask, &qvutil::kCeiMask}) {
+        for (bool letters : {false, true}) {
+            char digits[14];
+            const int n = qvutil::NumberDigits(piece, *mask, digits, letters);
+            if (n >= 0 && n != mask->digits())
+                std::abort();
+            if (n < 0)
+                continue;
+            const std::string_view d(digits, size_t(n));
+            (void)rtl::CheckCPF(d);
+            (void)rtl::CheckCNPJ(d);
+            (void)rtl::CheckCNPJAlnum(d);
+            (void)rtl::CheckPIS(d);
+            (void)rtl::CheckCEI(d);
         }
-        total += piece.size();
-        if (piece.find('\n') != std::string_view::npos || total > size)
-            std::abort();
-        for (const qvutil::NumberMask *mask : {&qvutil::kCpfMask, &qvutil::kCnpjMask, &qvutil::kPisMask, &qvutil::kCeiMask}) {
-            for (bool letters : {false, true}) {
-                char digits[14];
-                const int n = qvutil::NumberDigits(piece, *mask, digits, letters);
-                if (n >= 0 && n != mask->digits())
-                    std::abort();
-                if (n < 0)
-                    continue;
-                const std::string_view d(digits, size_t(n));
-                (void)rtl::CheckCPF(d);
-                (void)rtl::CheckCNPJ(d);
-                (void)rtl::CheckCNPJAlnum(d);
-                (void)rtl::CheckPIS(d);
-                (void)rtl::CheckCEI(d);
-            }
-        }
-        char bare[14];
-        (void)rtl::ParseDocText(piece, bare, true);
-        (void)qvutil::BlankLine(piece);
     }
-    ::close(fd);
-    return lines;
+    char bare[14];
+    (void)rtl::ParseDocText(piece, bare, true);
+    const QString line = QString::fromUtf8(piece.data(), qsizetype(piece.size()));
+    for (const char *uf : {"SP", "MG", "BA", "RJ"})
+        (void)qFuncoes::ValidaIE(line, QLatin1String(uf));
+    const QString number = line.trimmed();
+    const QString digitsOnly = qFuncoes::RetiraPonto(number);
+    try {
+        QString s = qFuncoes::FormataCPFCNPJ(digitsOnly);
+        qFuncoes::vercpf(s);
+        s = number;
+        qFuncoes::VERCGC(s);
+        qFuncoes::VPIS(digitsOnly);
+        qFuncoes::ValidaCEI(digitsOnly);
+    } catch (const rtl::Exception &) {
+    }
 }
 
 } // namespace
@@ -77,36 +83,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return true;
     }();
     (void)quiet;
-    const QStringList lines = streamed(data, size);
-    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    if (lines.size() > bytes.count('\n') + 1)
-        std::abort();
-    for (const QString &line : lines) {
-        if (line.contains(QLatin1Char('\n')))
+    const int fd = inputFile(data, size);
+    if (fd < 0)
+        return 0;
+    // qvutil reads 1 MiB at a time; a small block here makes long lines come
+    // in pieces as often as the inputs allow.
+    qvutil::LineReader reader(fd, 256);
+    std::string_view piece;
+    bool more = false;
+    size_t total = 0;
+    while (reader.next(piece, more)) {
+        total += piece.size();
+        if (total > size)
             std::abort();
-        const QString number = line.trimmed();
-        if (number.isEmpty())
-            continue;
-        const QString bare = qFuncoes::RetiraPonto(number);
-        try {
-            QString s = qFuncoes::FormataCPFCNPJ(bare);
-            qFuncoes::vercpf(s);
-            s = number;
-            qFuncoes::vercpf(s);
-            s = qFuncoes::FormataCPFCNPJ(bare);
-            qFuncoes::VERCGC(s);
-            s = number;
-            qFuncoes::VERCGC(s);
-        } catch (const rtl::Exception &) {
-        }
-        try {
-            qFuncoes::VPIS(bare);
-        } catch (const rtl::Exception &) {
-        }
-        try {
-            qFuncoes::ValidaCEI(bare);
-        } catch (const rtl::Exception &) {
-        }
+        checkPiece(piece, more);
     }
     return 0;
 }

@@ -592,6 +592,7 @@ bool TTable::InternalFirst()
 {
     if (d->server)
         return d->server->First();
+    d->table->UndoGoneWriters();
     d->dbf().RefreshRecordCount();
     d->dbf().InvalidateCache();
     if (d->tag)
@@ -606,6 +607,7 @@ bool TTable::InternalLast()
 {
     if (d->server)
         return d->server->Last();
+    d->table->UndoGoneWriters();
     const uint32_t count = d->dbf().RefreshRecordCount();
     d->dbf().InvalidateCache();
     if (d->tag)
@@ -671,6 +673,7 @@ void TTable::InternalRefresh()
         d->server->Refresh();
         return;
     }
+    d->table->UndoGoneWriters();
     d->dbf().InvalidateCache();
     d->dbf().RefreshRecordCount();
     if (!d->recno) {

@@ -88,7 +88,8 @@ int OpenInput(const QString &file);
 /// memory stays the same whatever the input.
 class LineReader {
 public:
-    explicit LineReader(int fd);
+    /// `block`: bytes read at a time, the longest piece.
+    explicit LineReader(int fd, size_t block = size_t(1) << 20);
     LineReader(const LineReader &) = delete;
     LineReader &operator=(const LineReader &) = delete;
     /// The next piece of a line; `more` is true when the line goes on in the

@@ -8,7 +8,7 @@
 
 namespace qvutil {
 
-LineReader::LineReader(int fd) : m_fd(fd), m_buf(size_t(1) << 20) {}
+LineReader::LineReader(int fd, size_t block) : m_fd(fd), m_buf(block) {}
 
 bool LineReader::fill()
 {

@@ -5,9 +5,12 @@
 #include "SharedFile.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <QtEndian>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -204,16 +207,35 @@ TableLockFile::TableLockFile(const QString &tablePath, bool create)
 
 TableLockFile::~TableLockFile() = default;
 
+namespace {
+// These locks are held only inside the engine's own calls, so another
+// handle of this process (another thread) holding one lets it go soon:
+// waited for as well, not refused at once.
+bool lockWaiting(SharedFile &file, int64_t offset, LockKind kind, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        const int left = int(std::max<qint64>(0, timeoutMs - timer.elapsed()));
+        if (file.Lock(offset, 1, kind, left))
+            return true;
+        if (timer.elapsed() >= timeoutMs)
+            return false;
+        QThread::msleep(1);
+    }
+}
+} // namespace
+
 bool TableLockFile::LockRecovery(bool exclusive, int timeoutMs)
 {
-    return m_file->Lock(kRecoveryLock, 1, exclusive ? LockKind::Exclusive : LockKind::Shared, timeoutMs);
+    return lockWaiting(*m_file, kRecoveryLock, exclusive ? LockKind::Exclusive : LockKind::Shared, timeoutMs);
 }
 
 void TableLockFile::UnlockRecovery() { m_file->Unlock(kRecoveryLock, 1); }
 
 void TableLockFile::lockRegistry(bool exclusive) const
 {
-    if (!m_file->Lock(kRegistryLock, 1, exclusive ? LockKind::Exclusive : LockKind::Shared, LockSettings().Header))
+    if (!lockWaiting(*m_file, kRegistryLock, exclusive ? LockKind::Exclusive : LockKind::Shared, LockSettings().Header))
         throw EDatabaseError(QStringLiteral("%1 is locked by another user").arg(m_file->Path()));
 }
 
@@ -224,7 +246,7 @@ bool TableLockFile::gone(int slot) const { return !m_file->LockedByOthers(kLifeB
 int TableLockFile::Register()
 {
     if (!m_file || !m_file->Writable())
-        throw EDatabaseError(QStringLiteral("Cannot create or write %1").arg(PathOf(m_file ? m_file->Path() : QString())));
+        throw EDatabaseError(QStringLiteral("Cannot write %1").arg(m_file ? m_file->Path() : QStringLiteral("the lock file")));
     lockRegistry(true);
     struct Unlock {
         const TableLockFile *f;

@@ -551,6 +551,22 @@ bool XbaseTable::recover(bool atOpen)
     return all;
 }
 
+void XbaseTable::UndoGoneWriters()
+{
+    if (m_options.exclusive || !writerGone())
+        return;
+    if (!m_options.readOnly) {
+        recover(false);
+        return;
+    }
+    try {
+        XbaseTable writer(m_path, Options{false, false});
+        writer.recover(false);
+    } catch (const rtl::Exception &) {
+        // No write permission: the next opener that has it undoes it.
+    }
+}
+
 bool XbaseTable::LockRecord(uint32_t recno, int timeoutMs)
 {
     if (m_options.exclusive)

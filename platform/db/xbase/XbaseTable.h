@@ -69,6 +69,12 @@ public:
     static bool SyncWrites();
     static void SetSyncWrites(bool on);
 
+    /// Undoes what a writer that is gone left half done, if any (the check
+    /// record and header locks make), so that reads without a lock from
+    /// here on do not meet it. A read-only handle does it through a writing
+    /// handle of its own when it can; best effort for it.
+    void UndoGoneWriters();
+
     /// Record locks (no-ops that succeed when the table is exclusive).
     /// A change left pending by a writer that is gone is undone before the
     /// lock is had (false when it cannot be undone yet: another process

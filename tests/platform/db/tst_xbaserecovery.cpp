@@ -5,6 +5,7 @@
 // folder is flushed and a failed flush never reports a change that stays.
 #include "CodePages.h"
 #include "JournalTestUtil.h"
+#include "Table.h"
 #include "xbase/Journal.h"
 
 #include <QProcess>
@@ -102,6 +103,41 @@ private slots:
                 QVERIFY2(outside.isEmpty(), qPrintable(outside));
             }
         }
+    }
+
+    // Reads without a lock from the first record on (a table opened before
+    // the writer died, read-only or not) do not meet its half-done change.
+    void openTableWalksUndone_data()
+    {
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("reader") << true;
+        QTest::newRow("writer") << false;
+    }
+
+    void openTableWalksUndone()
+    {
+        QFETCH(bool, readOnly);
+        QTemporaryDir dir;
+        const QString dbf = freshCopy(dir.path());
+        QString before;
+        {
+            XbaseTable t(dbf, XbaseTable::Options{true, false});
+            std::vector<uint8_t> rec(size_t(t.Dbf().RecordLength()));
+            t.Dbf().ReadRecord(kSpanning, rec.data());
+            before = QString::fromLatin1(reinterpret_cast<const char *>(rec.data() + 1), 3);
+        }
+        TTable t;
+        t.SetDatabaseName(dir.path());
+        t.SetTableName(QStringLiteral("FIRMAS.DAT"));
+        t.SetReadOnly(readOnly);
+        t.Open();
+        QVERIFY(killAt(dbf, QStringLiteral("edit"), 3));
+        for (t.First(); !t.Eof() && t.RecNo() < int(kSpanning);)
+            t.Next();
+        QCOMPARE(t.RecNo(), int(kSpanning));
+        QCOMPARE(t.FieldByName(QStringLiteral("CODIGO_EMP"))->AsString(), before);
+        t.Close();
+        QVERIFY(TableJournal::Files(dbf).isEmpty());
     }
 
     // An undo that fails (full disk) leaves the table refused, naming the
