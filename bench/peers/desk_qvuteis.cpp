@@ -80,6 +80,16 @@ double appendRows(const QString &file, int n, int seed, double &total)
     return longest;
 }
 
+// The header's record count (TTable::RecordCount counts by walking).
+int headerCount(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(4))
+        return 0;
+    const QByteArray b = f.read(4);
+    return b.size() == 4 ? int(uint8_t(b[0]) | uint8_t(b[1]) << 8 | uint8_t(b[2]) << 16 | uint32_t(uint8_t(b[3])) << 24) : 0;
+}
+
 double walk(TTable &t, bool text)
 {
     double sum = 0;
@@ -149,8 +159,8 @@ int main(int argc, char **argv)
         else
             desk::Report("longest_post_ms", longest * 1e3, "ms");
     } else if (cmd == "edit") {
+        const int rows = headerCount(file);
         auto t = openTable(file, QString());
-        const int rows = t->RecordCount();
         std::mt19937 rng(11);
         TField *nome = t->FieldByName(QStringLiteral("NOME"));
         const double t0 = desk::Now();
@@ -163,9 +173,9 @@ int main(int argc, char **argv)
         }
         desk::Report("edit_us", (desk::Now() - t0) / n * 1e6, "us");
     } else if (cmd == "seek" || cmd == "firstseek") {
+        const int rows = headerCount(file);
         const double t0 = desk::Now();
         auto t = openTable(file, QStringLiteral("CODIGO"));
-        const int rows = t->RecordCount();
         std::mt19937 rng(7);
         const int seeks = cmd == "seek" ? n : 1;
         QList<QVariant> keys;

@@ -167,12 +167,17 @@ int main(int argc, char **argv)
         sqlite3_finalize(up);
         sqlite3_close(db);
     } else if (cmd == "seek" || cmd == "firstseek") {
+        int rows = 0;
+        {
+            sqlite3 *db = open(file);
+            sqlite3_stmt *count = prepare(db, "SELECT max(rowid) FROM t");
+            sqlite3_step(count);
+            rows = sqlite3_column_int(count, 0);
+            sqlite3_finalize(count);
+            sqlite3_close(db);
+        }
         const double t0 = desk::Now();
         sqlite3 *db = open(file);
-        sqlite3_stmt *count = prepare(db, "SELECT max(rowid) FROM t");
-        sqlite3_step(count);
-        const int rows = sqlite3_column_int(count, 0);
-        sqlite3_finalize(count);
         sqlite3_stmt *sel = prepare(db, "SELECT codigo, nome, valor, data FROM t WHERE codigo=?");
         std::mt19937 rng(7);
         const int seeks = cmd == "seek" ? n : 1;

@@ -346,6 +346,12 @@ namespace {
 
 QString pad(int v, int width) { return QString::number(v).rightJustified(width, QLatin1Char('0')); }
 
+// Names of days and months exist only for dates from 0001-01-01 on.
+template <class Names> QString dayName(const Names &names, int dayOfWeek)
+{
+    return dayOfWeek >= 1 && dayOfWeek <= 7 ? names[size_t(dayOfWeek - 1)] : QString();
+}
+
 void formatInto(QString &out, const QString &fmt, TDateTime dt, const TFormatSettings &fs, int depth)
 {
     int year, month, day, hour, min, sec, msec;
@@ -376,8 +382,8 @@ void formatInto(QString &out, const QString &fmt, TDateTime dt, const TFormatSet
         case 'D':
             if (run == 1) out += QString::number(day);
             else if (run == 2) out += pad(day, 2);
-            else if (run == 3) out += fs.ShortDayNames[DayOfWeek(dt) - 1];
-            else if (run == 4) out += fs.LongDayNames[DayOfWeek(dt) - 1];
+            else if (run == 3) out += dayName(fs.ShortDayNames, DayOfWeek(dt));
+            else if (run == 4) out += dayName(fs.LongDayNames, DayOfWeek(dt));
             else if (run == 5 && depth < 2) formatInto(out, fs.ShortDateFormat, dt, fs, depth + 1);
             else if (depth < 2) formatInto(out, fs.LongDateFormat, dt, fs, depth + 1);
             lastWasHour = false;
@@ -388,8 +394,8 @@ void formatInto(QString &out, const QString &fmt, TDateTime dt, const TFormatSet
                 out += run == 1 ? QString::number(min) : pad(min, 2);
             } else if (run == 1) out += QString::number(month);
             else if (run == 2) out += pad(month, 2);
-            else if (run == 3) out += fs.ShortMonthNames[month - 1];
-            else out += fs.LongMonthNames[month - 1];
+            else if (run == 3) out += month >= 1 && month <= 12 ? fs.ShortMonthNames[month - 1] : QString();
+            else out += month >= 1 && month <= 12 ? fs.LongMonthNames[month - 1] : QString();
             lastWasHour = false;
             i += run;
             continue;

@@ -16,7 +16,7 @@ CachePool::CachePool()
 {
     bool ok = false;
     const int mb = qEnvironmentVariableIntValue("QVUTEIS_XBASE_CACHE_MB", &ok);
-    m_budget = ok && mb >= 0 ? size_t(mb) << 20 : size_t(32) << 20;
+    m_budget = ok && mb >= 0 ? size_t(mb) << 20 : size_t(16) << 20;
 }
 
 size_t CachePool::Budget() const { return m_budget; }

@@ -33,7 +33,7 @@ public:
 
     static CachePool &Instance();
 
-    /// Bytes all tables together may keep (32 MiB unless the environment's
+    /// Bytes all tables together may keep (16 MiB unless the environment's
     /// QVUTEIS_XBASE_CACHE_MB says otherwise).
     size_t Budget() const;
     void SetBudget(size_t bytes);

@@ -855,6 +855,8 @@ int CdxTag::CompareKeys(const uint8_t *a, const uint8_t *b, size_t len)
     // agree on the first bytes that differ (always for two ASCII bytes), so
     // does an order learnt from the tree unless its pages showed otherwise
     // (seeOrder); elsewhere the order is read off the tree first.
+    if (std::memcmp(a, b, len) == 0)
+        return 0;
     for (size_t i = 0; i < len; ++i) {
         if (a[i] != b[i]) {
             const int machine = int(a[i]) - int(b[i]);

@@ -117,7 +117,7 @@ public:
     /// Forgets cached records (another process may have written since).
     void InvalidateCache();
     /// Bytes of records and index pages all open tables together may keep
-    /// cached (CachePool; 32 MiB unless QVUTEIS_XBASE_CACHE_MB says otherwise).
+    /// cached (CachePool; 16 MiB unless QVUTEIS_XBASE_CACHE_MB says otherwise).
     static size_t CacheBudget();
     static void SetCacheBudget(size_t bytes);
     /// Writes an auto-increment field's next value back to its descriptor.

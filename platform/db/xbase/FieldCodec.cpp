@@ -124,6 +124,37 @@ double FieldCodec::GetNumber(int field, const uint8_t *rec) const
         buf[n] = 0;
         if (n == 0)
             return 0.0;
+        // Plain decimals (what the fields hold): digits that make an integer
+        // below 2^53 over a power of ten up to 10^22 give the correctly
+        // rounded value in one division, as strtod would.
+        {
+            static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                                1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+            int i = 0;
+            const bool negative = buf[0] == '-';
+            if (buf[0] == '-' || buf[0] == '+')
+                ++i;
+            uint64_t m = 0;
+            int digits = 0, decimals = -1;
+            bool plain = true;
+            for (; i < n && plain; ++i) {
+                if (buf[i] >= '0' && buf[i] <= '9') {
+                    m = m * 10 + uint64_t(buf[i] - '0');
+                    ++digits;
+                    if (decimals >= 0)
+                        ++decimals;
+                    plain = m <= (uint64_t(1) << 53);
+                } else if (buf[i] == '.' && decimals < 0) {
+                    decimals = 0;
+                } else {
+                    plain = false;
+                }
+            }
+            if (plain && digits > 0 && decimals <= 22) {
+                const double v = decimals > 0 ? double(m) / kPow10[decimals] : double(m);
+                return negative ? -v : v;
+            }
+        }
         char *end = nullptr;
         const double v = std::strtod(buf, &end);
         return (end && *end == 0 && std::isfinite(v)) ? v : 0.0;

@@ -86,7 +86,7 @@ private slots:
         m_path = makeTable(m_dir.path());
     }
 
-    void cleanup() { DbfFile::SetCacheBudget(size_t(32) << 20); }
+    void cleanup() { DbfFile::SetCacheBudget(size_t(16) << 20); }
 
     // One handle caches; another writes behind its back.
     void cachedReadsKeepTheirBlockUntilDropped()
@@ -183,7 +183,7 @@ private slots:
         QTest::newRow("none") << qulonglong(0);
         QTest::newRow("one block") << qulonglong(64 * 1024);
         QTest::newRow("two blocks") << qulonglong(2 * 64 * 1024);
-        QTest::newRow("default") << qulonglong(32) * 1024 * 1024;
+        QTest::newRow("default") << qulonglong(16) * 1024 * 1024;
     }
 
     void anyBudgetGivesTheFileBytes()

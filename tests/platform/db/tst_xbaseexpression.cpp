@@ -9,6 +9,7 @@
 #include "xbase/FieldCodec.h"
 #include "xbase/XbaseTable.h"
 
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cmath>
@@ -370,6 +371,54 @@ private slots:
             feed(d, {QByteArray("AB"), QByteArray("BA"), QByteArray("AC")});
             d.Result();
             QVERIFY(d.Contradictory());
+        }
+    }
+
+    // Numbers read from N fields are the values strtod gives for their text
+    // (the quick path for plain decimals and the general one alike).
+    void numberFieldsReadAsStrtod()
+    {
+        QTemporaryDir dir;
+        const QString file = QDir(dir.path()).filePath(QStringLiteral("N.DBF"));
+        CreateFoxProTable(file, {TFieldDef{QStringLiteral("VALOR"), ftFloat, 20, false, 4}}, {});
+        XbaseTable t(file, XbaseTable::Options{true, false});
+        FieldCodec codec(t.Dbf());
+        const DbfField &f = t.Dbf().Fields()[0];
+        std::vector<uint8_t> rec(size_t(t.Dbf().RecordLength()), ' ');
+        auto reference = [&](const QByteArray &text) {
+            QByteArray b;
+            for (char c : text)
+                if (c != ' ' && c != 0)
+                    b += c == ',' ? '.' : c;
+            if (b.isEmpty())
+                return 0.0;
+            char *end = nullptr;
+            const double v = std::strtod(b.constData(), &end);
+            return end && *end == 0 && std::isfinite(v) ? v : 0.0;
+        };
+        QRandomGenerator rng(3);
+        QList<QByteArray> texts{"", "   ", "-0.0000", "+12.5", "5.", ".5", "-", "1.2.3", "1e5", "9007199254740993",
+                                "9007199254740992.5", "0.1234567890123456789", "12,50", "1 2", "-.0001", "00000000000000000001",
+                                "123456789012345.6789", "0x1A", "nan", "inf"};
+        const char alphabet[] = "0123456789000000000.-+ ,e";
+        for (int i = 0; i < 20000; ++i) {
+            QByteArray t;
+            const int len = int(rng.bounded(1, f.Length + 1));
+            const bool plain = rng.bounded(4) != 0;
+            for (int k = 0; k < len; ++k)
+                t += plain ? char('0' + rng.bounded(10)) : alphabet[rng.bounded(int(sizeof alphabet - 1))];
+            if (plain && len > 2 && rng.bounded(2))
+                t[int(rng.bounded(len))] = '.';
+            if (plain && rng.bounded(3) == 0)
+                t.prepend('-');
+            texts << t.left(f.Length);
+        }
+        for (const QByteArray &text : texts) {
+            std::fill(rec.begin(), rec.end(), uint8_t(' '));
+            std::memcpy(rec.data() + f.Offset + (f.Length - text.size()), text.constData(), size_t(text.size()));
+            const double got = codec.GetNumber(0, rec.data()), want = reference(text);
+            QVERIFY2(std::memcmp(&got, &want, sizeof got) == 0,
+                     qPrintable(QStringLiteral("'%1': %2, expected %3").arg(QString::fromLatin1(text)).arg(got, 0, 'g', 17).arg(want, 0, 'g', 17)));
         }
     }
 

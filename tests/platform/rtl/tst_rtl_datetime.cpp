@@ -12,6 +12,14 @@ class TestRtlDateTime : public QObject {
     Q_OBJECT
 private slots:
     void init();
+    // Before 0001-01-01 there is no day or month to name: the names are left
+    // out, the numbers read 0.
+    void namesBeforeYearOne()
+    {
+        QCOMPARE(FormatDateTime(QStringLiteral("ddd dd mmm mmmm yyyy|"), -693594.0), QStringLiteral("dom 00   0000|"));
+        QCOMPARE(FormatDateTime(QStringLiteral("dddd|"), -693600.0), QStringLiteral("|"));
+        QCOMPARE(FormatDateTime(QStringLiteral("ddd mmm"), -693593.0), QStringLiteral("seg jan"));
+    }
     void encodeDecodeAgainstQDate();
     void encodeErrors();
     void timeParts();
