@@ -207,6 +207,9 @@ TControl::TControl(classes::TComponent *owner, QWidget *widget)
     widget->setStyle(detail::classicStyle());
     widget->setPalette(detail::classicPalette());
     widget->installEventFilter(this);
+    // Mouse input is the control's own: what it leaves unused does not
+    // reach the control it is placed on.
+    widget->setAttribute(Qt::WA_NoMousePropagation);
     m_controlStyle = TControlStyle(csClickEvents | csDoubleClicks | csCaptureMouse);
     m_font->OnChange = [this] {
         if (!m_settingParentFont)
@@ -578,34 +581,8 @@ bool TControl::eventFilter(QObject *watched, QEvent *event)
     return true;
 }
 
-bool TControl::mouseOverOtherControl(const QMouseEvent *me) const
-{
-    // Qt hands input a widget leaves unused on to its parent: a control takes
-    // only what happens over itself, not over a control placed on it.
-    if (!me->spontaneous())
-        return false;
-    for (QWidget *w = QApplication::widgetAt(me->globalPosition().toPoint()); w; w = w->parentWidget())
-        if (TControl *c = FromWidget(w))
-            return c != this;
-    return false;
-}
-
 bool TControl::WidgetEvent(QEvent *event)
 {
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-        if (mouseOverOtherControl(static_cast<QMouseEvent *>(event)))
-            return false;
-        break;
-    case QEvent::MouseMove:
-        if (static_cast<QMouseEvent *>(event)->buttons() == Qt::NoButton
-            && mouseOverOtherControl(static_cast<QMouseEvent *>(event)))
-            return false;
-        break;
-    default:
-        break;
-    }
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto *me = static_cast<QMouseEvent *>(event);

@@ -18,7 +18,6 @@
 #include <QString>
 #include <memory>
 
-class QMouseEvent;
 class QWidget;
 class QEvent;
 
@@ -233,8 +232,6 @@ private:
     void setParentColorFrom(TColor color);
     /// Mouse tracking on while OnMouseMove is bound.
     void syncMouseTracking();
-    /// A mouse event passed up from a control placed on this one.
-    bool mouseOverOtherControl(const QMouseEvent *me) const;
 
     TWinControl *m_parent = nullptr;
     TAlign m_align = alNone;

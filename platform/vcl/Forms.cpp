@@ -393,6 +393,8 @@ TForm::TForm(classes::TComponent *owner)
     m_widget->setAttribute(Qt::WA_QuitOnClose, false);
     m_widget->setAutoFillBackground(true);
     m_client->installEventFilter(this);
+    // The form takes its client area's mouse input once, not again from the window.
+    m_client->setAttribute(Qt::WA_NoMousePropagation);
     TControl::m_visible = false;
     SetParentFont(false);
     SetParentColor(false);

@@ -201,7 +201,12 @@ void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier)
 void type(const QString &text)
 {
     QWidget *target = QApplication::focusWidget();
-    QTest::keyClicks(target, text);
+    for (QChar c : text) {
+        if (c.unicode() < 128)
+            QTest::keyClicks(target, QString(c));
+        else // an accented letter: its key and its text
+            QTest::sendKeyEvent(QTest::Click, target, Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
+    }
 }
 
 /// Answers the input box with `text` typed over what it proposes (select all first).
@@ -1063,7 +1068,7 @@ private slots:
                                      key(Qt::Key_C, Qt::AltModifier); // the panel hidden: Confirma
                                  }}},
                                &seen);
-        QVERIFY2(seen.size() == 5, qPrintable(seen.join(QLatin1Char('|'))));
+        QVERIFY2(seen.size() == 6, qPrintable(seen.join(QLatin1Char('|'))));
         QVERIFY(panelShown);
         QCOMPARE(result, int(mrOk));
         QVERIFY(!m_form->tbContBotoes->Visible());

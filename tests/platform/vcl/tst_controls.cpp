@@ -767,6 +767,16 @@ void TstControls::menus()
     QCOMPARE(quit->MenuIndex(), 2);
     QCOMPARE(file->Find(QStringLiteral("sair")), quit);
     QVERIFY(line->IsLine());
+    // A line is drawn as the menu's own separator, with no "-" beside it.
+    QVERIFY(line->Action()->isSeparator());
+    QMenu *drop = file->Action()->menu();
+    QVERIFY(drop);
+    QMenu reference;
+    reference.addAction(open->Action());
+    reference.addSeparator();
+    reference.addAction(quit->Action());
+    reference.setFont(drop->font());
+    QCOMPARE(drop->grab().toImage(), reference.grab().toImage());
     QCOMPARE(quit->GetParentMenu(), menu);
     QCOMPARE(file->GetParentComponent(), menu);
     QCOMPARE(open->GetParentComponent(), file);
