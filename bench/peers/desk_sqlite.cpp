@@ -25,9 +25,9 @@ sqlite3 *open(const char *file)
 {
     sqlite3 *db = nullptr;
     check(sqlite3_open(file, &db), db, "open");
+    sqlite3_busy_timeout(db, 60000);
     check(sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=OFF;", nullptr, nullptr, nullptr), db,
           "pragma");
-    sqlite3_busy_timeout(db, 60000);
     return db;
 }
 

@@ -587,7 +587,7 @@ std::shared_ptr<const CdxNode> CdxIndex::writeNode(const CdxNode &node, int keyL
     auto cached = std::make_shared<CdxNode>(node);
     cached->IndexKeys(keyLength);
     cached->pad = pad;
-    cached->orderSeen = false;
+    cached->orderSeen = true; // its keys were placed in the order in use
     cacheNode(cached);
     return cached;
 }
