@@ -8,6 +8,7 @@
 #include "CodePages.h"
 #include "DateTime.h"
 #include "Table.h"
+#include "TableCreators.h"
 #include "xbase/FieldCodec.h"
 #include "xbase/XbaseTable.h"
 
