@@ -806,29 +806,21 @@ bool CdxTag::KeyOfRecord(const uint8_t *rec, uint32_t recno, QByteArray &key) co
     return true;
 }
 
-const Collation &CdxTag::Order()
+template <class Visit>
+void CdxTag::walkLeaves(bool noteOrder, Visit &&visit)
 {
-    if (m_order)
-        return *m_order;
-    if (m_kind != 'C' || m_directory) {
-        m_order = Collation::Machine();
-        return *m_order;
-    }
-    // Every adjacent pair of keys, walked by descent.
-    CdxIndex::ReadGuard guard(*m_index);
-    CollationDetector detector(m_index->Table().CodePage().Number());
+    auto page = [&](int64_t offset) { return noteOrder ? node(offset) : m_index->Node(offset, m_keyLength, pad()); };
     struct Frame {
         std::shared_ptr<const CdxNode> node;
         size_t i;
     };
     std::vector<Frame> stack;
-    stack.push_back({m_index->Node(root(), m_keyLength, pad()), 0});
+    stack.push_back({page(root()), 0});
     size_t visited = 0;
     while (!stack.empty()) {
         Frame &f = stack.back();
         if (f.node->IsLeaf()) {
-            for (size_t i = 0; i < f.node->entries.size(); ++i)
-                detector.Add(f.node->KeyAt(i), f.node->KeySize(i));
+            visit(*f.node);
             stack.pop_back();
             continue;
         }
@@ -841,8 +833,25 @@ const Collation &CdxTag::Order()
             m_index->fail(QStringLiteral("tag %1 is deeper than %2 levels").arg(m_name).arg(kMaxDepth));
         if (++visited > size_t(m_index->m_size / CdxIndex::PageSize) + 1)
             m_index->fail(QStringLiteral("tag %1 has a page cycle").arg(m_name));
-        stack.push_back({m_index->Node(child, m_keyLength, pad()), 0});
+        stack.push_back({page(child), 0});
     }
+}
+
+const Collation &CdxTag::Order()
+{
+    if (m_order)
+        return *m_order;
+    if (m_kind != 'C' || m_directory) {
+        m_order = Collation::Machine();
+        return *m_order;
+    }
+    // Every adjacent pair of keys, walked by descent.
+    CdxIndex::ReadGuard guard(*m_index);
+    CollationDetector detector(m_index->Table().CodePage().Number());
+    walkLeaves(false, [&](const CdxNode &leaf) {
+        for (size_t i = 0; i < leaf.entries.size(); ++i)
+            detector.Add(leaf.KeyAt(i), leaf.KeySize(i));
+    });
     m_order = detector.Result();
     return *m_order;
 }
@@ -1293,33 +1302,10 @@ std::vector<CdxEntry> CdxTag::Entries()
 {
     CdxIndex::ReadGuard guard(*m_index);
     std::vector<CdxEntry> out;
-    // Walk by descent, so that sibling links are not relied upon.
-    struct Frame {
-        std::shared_ptr<const CdxNode> node;
-        size_t i;
-    };
-    std::vector<Frame> stack;
-    stack.push_back({node(root()), 0});
-    size_t visited = 0;
-    while (!stack.empty()) {
-        Frame &f = stack.back();
-        if (f.node->IsLeaf()) {
-            for (size_t i = 0; i < f.node->entries.size(); ++i)
-                out.push_back(CdxEntry{f.node->Key(i), f.node->entries[i].recno, f.node->entries[i].child});
-            stack.pop_back();
-            continue;
-        }
-        if (f.i >= f.node->entries.size()) {
-            stack.pop_back();
-            continue;
-        }
-        const int64_t child = int64_t(f.node->entries[f.i++].child);
-        if (stack.size() >= size_t(kMaxDepth))
-            m_index->fail(QStringLiteral("tag %1 is deeper than %2 levels").arg(m_name).arg(kMaxDepth));
-        if (++visited > size_t(m_index->m_size / CdxIndex::PageSize) + 1)
-            m_index->fail(QStringLiteral("tag %1 has a page cycle").arg(m_name));
-        stack.push_back({node(child), 0});
-    }
+    walkLeaves(true, [&](const CdxNode &leaf) {
+        for (size_t i = 0; i < leaf.entries.size(); ++i)
+            out.push_back(CdxEntry{leaf.Key(i), leaf.entries[i].recno, leaf.entries[i].child});
+    });
     return out;
 }
 

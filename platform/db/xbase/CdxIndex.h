@@ -148,6 +148,9 @@ private:
     void writeRoot(int64_t offset);
     uint8_t pad() const { return m_kind == 'C' ? uint8_t(' ') : uint8_t(0); }
     std::shared_ptr<const CdxNode> node(int64_t offset);
+    // Every leaf page in logical order, by descent (sibling links not relied
+    // upon); `noteOrder` lets the pages read teach the tag its order.
+    template <class Visit> void walkLeaves(bool noteOrder, Visit &&visit);
     void seeOrder(const CdxNode &n);
     const Collation &nationalOrder();
     std::shared_ptr<const CdxNode> put(const CdxNode &n);

@@ -247,11 +247,7 @@ int TableLockFile::Register()
 {
     if (!m_file || !m_file->Writable())
         throw EDatabaseError(QStringLiteral("Cannot write %1").arg(m_file ? m_file->Path() : QStringLiteral("the lock file")));
-    lockRegistry(true);
-    struct Unlock {
-        const TableLockFile *f;
-        ~Unlock() { f->unlockRegistry(); }
-    } unlock{this};
+    const RegistryHold hold(*this, true);
     uint8_t used[Slots] = {};
     m_file->ReadSome(0, used, Slots);
     for (int i = 0; i < Slots; ++i) {
@@ -276,13 +272,12 @@ void TableLockFile::Unregister(int slot, bool clean)
         return;
     if (clean) {
         try {
-            lockRegistry(true);
+            const RegistryHold hold(*this, true);
             const uint8_t zero = 0;
             try {
                 m_file->WriteAt(slot, &zero, 1, false);
             } catch (...) {
             }
-            unlockRegistry();
         } catch (...) {
             // Still registered: found gone and freed by the next recovery.
         }
@@ -297,11 +292,7 @@ bool TableLockFile::SlotLive(int slot) const
 
 bool TableLockFile::WriterGone(int mine) const
 {
-    lockRegistry(false);
-    struct Unlock {
-        const TableLockFile *f;
-        ~Unlock() { f->unlockRegistry(); }
-    } unlock{this};
+    const RegistryHold hold(*this, false);
     uint8_t used[Slots] = {};
     const int64_t n = m_file->ReadSome(0, used, Slots);
     for (int i = 0; i < n; ++i)
@@ -314,11 +305,7 @@ void TableLockFile::FreeGoneSlots(const std::function<bool(int)> &journalLeft)
 {
     if (!m_file->Writable())
         return;
-    lockRegistry(true);
-    struct Unlock {
-        const TableLockFile *f;
-        ~Unlock() { f->unlockRegistry(); }
-    } unlock{this};
+    const RegistryHold hold(*this, true);
     uint8_t used[Slots] = {};
     const int64_t n = m_file->ReadSome(0, used, Slots);
     for (int i = 0; i < n; ++i) {

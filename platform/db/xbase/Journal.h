@@ -81,6 +81,14 @@ public:
 private:
     void lockRegistry(bool exclusive) const;
     void unlockRegistry() const;
+    // The registry lock, held for a scope.
+    struct RegistryHold {
+        RegistryHold(const TableLockFile &f, bool exclusive) : file(f) { f.lockRegistry(exclusive); }
+        ~RegistryHold() { file.unlockRegistry(); }
+        RegistryHold(const RegistryHold &) = delete;
+        RegistryHold &operator=(const RegistryHold &) = delete;
+        const TableLockFile &file;
+    };
     bool gone(int slot) const;
     std::shared_ptr<SharedFile> m_file;
 };
