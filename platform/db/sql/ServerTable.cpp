@@ -634,14 +634,8 @@ void TServerTable::Post(bool inserting)
                                        + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + where
                                        + QStringLiteral(" AND RDB$RECORD_VERSION = :ver"),
                                    params);
-            if (q.numRowsAffected() != 1) {
-                QVariantMap kp;
-                const QString w = keyWhere(kp, keyOf(m_before.values), QStringLiteral("k"));
-                QSqlQuery e = m_c.Exec(QStringLiteral("SELECT COUNT(*) FROM ") + QuoteIdentifier(m_info.table)
-                                           + QStringLiteral(" WHERE ") + w,
-                                       kp);
-                throw EUpdateConflict(e.next() && e.value(0).toInt() > 0 ? ChangedByOtherMessage() : DeletedByOtherMessage());
-            }
+            if (q.numRowsAffected() != 1)
+                raiseConflict(m_before);
             QVariantMap kp;
             const QString w = keyWhere(kp, keyOf(m_edit.values), QStringLiteral("k"));
             QSqlQuery r = m_c.Exec(QStringLiteral("SELECT ") + selectList() + QStringLiteral(" WHERE ") + w, kp);
@@ -652,6 +646,15 @@ void TServerTable::Post(bool inserting)
         m_c.Params().retries);
     m_rows[size_t(m_pos)] = row;
     m_stale = m_stale || orderChanged;
+}
+
+void TServerTable::raiseConflict(const Row &read)
+{
+    QVariantMap kp;
+    const QString w = keyWhere(kp, keyOf(read.values), QStringLiteral("k"));
+    QSqlQuery e = m_c.Exec(QStringLiteral("SELECT COUNT(*) FROM ") + QuoteIdentifier(m_info.table) + QStringLiteral(" WHERE ") + w,
+                           kp);
+    throw EUpdateConflict(e.next() && e.value(0).toInt() > 0 ? ChangedByOtherMessage() : DeletedByOtherMessage());
 }
 
 void TServerTable::Cancel(bool inserting)
@@ -675,14 +678,8 @@ void TServerTable::Delete()
             QSqlQuery q = m_c.Exec(QStringLiteral("DELETE FROM ") + QuoteIdentifier(m_info.table) + QStringLiteral(" WHERE ")
                                        + where + QStringLiteral(" AND RDB$RECORD_VERSION = :ver"),
                                    params);
-            if (q.numRowsAffected() != 1) {
-                QVariantMap kp;
-                const QString w = keyWhere(kp, keyOf(row.values), QStringLiteral("k"));
-                QSqlQuery e = m_c.Exec(QStringLiteral("SELECT COUNT(*) FROM ") + QuoteIdentifier(m_info.table)
-                                           + QStringLiteral(" WHERE ") + w,
-                                       kp);
-                throw EUpdateConflict(e.next() && e.value(0).toInt() > 0 ? ChangedByOtherMessage() : DeletedByOtherMessage());
-            }
+            if (q.numRowsAffected() != 1)
+                raiseConflict(row);
         },
         m_c.Params().retries);
     const int at = m_pos;

@@ -114,6 +114,8 @@ private:
     QString keyWhere(QVariantMap &params, const QVariantList &key, const QString &prefix) const;
     QVariantList keyOf(const QVariantList &values) const;
     Row readRow(const QSqlQuery &q) const;
+    // A change that met no row of the version read: changed or deleted by another user.
+    [[noreturn]] void raiseConflict(const Row &read);
     void load();
     int indexOfKey(const QVariantList &key) const;
     bool settle(int from, int dir);
