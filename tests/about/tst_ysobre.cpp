@@ -291,7 +291,7 @@ void TstYSobre::showAndClose()
     TfrmSobre *const form = frmSobre;
     QTimer::singleShot(0, [&] {
         if (frmSobre && frmSobre->Modal())
-            frmSobre->BitBtn1->Click();
+            QTest::mouseClick(frmSobre->BitBtn1->Handle(), Qt::LeftButton);
     });
     sobre.MostraTela();
     QCOMPARE(frmSobre, form);

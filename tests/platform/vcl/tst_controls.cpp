@@ -523,11 +523,11 @@ void TstControls::bitBtnKinds()
     QVERIFY(!button.IsCustom());
     QVERIFY(!button.IsCustomCaption());
     QVERIFY(!button.IsCustomModalResult());
-    // Pressed by its key on a modal form, the kind's result comes back.
+    // Pressed with the mouse on a modal form, the kind's result comes back.
     TForm form(Application());
     button.SetParent(&form);
     if (result != 0) {
-        const int got = vcl::testing::runModal(&form, [&](QWidget *) { button.Click(); });
+        const int got = vcl::testing::runModal(&form, [&](QWidget *) { QTest::mouseClick(button.Handle(), Qt::LeftButton); });
         QCOMPARE(got, result);
     }
     button.SetParent(nullptr);

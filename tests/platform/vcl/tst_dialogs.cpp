@@ -284,7 +284,7 @@ void TstDialogs::helpDoesNotClose()
         QTest::mouseClick(button(form.get(), "Help")->Handle(), Qt::LeftButton);
         QTimer::singleShot(0, w, [&] {
             openAfterHelp = form->Modal();
-            button(form.get(), "OK")->Click();
+            QTest::mouseClick(button(form.get(), "OK")->Handle(), Qt::LeftButton);
         });
     });
     QVERIFY(openAfterHelp);
