@@ -5,9 +5,14 @@ through the X server with xdotool, what was stored read back with dbfread.
     realx_qvdemo.py <qvdemo> [--wm] [--keep <folder>]
 
 --wm runs openbox as window manager and checks after every dialog that the
-modal window is on top and active. Every new window is captured with
-xwd -id and must not be all black; --keep leaves the captures (and the data
-folder) in <folder>.
+modal window is on top and active. Every new window is cut out of the
+screen Xvfb shows (its frame buffer file, -fbdir) and must not be all black
+or one flat colour; --keep leaves the captures (PNG) and the data folder in
+<folder>.
+
+The screen is read from the frame buffer, not with xwd: xwd composes its
+picture from the windows it finds, and gives black for a window lying wholly
+over two others of this program, which the screen shows painted.
 """
 import os
 import re
@@ -16,6 +21,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import zlib
 
 from dbfread import DBF
 
@@ -84,20 +90,27 @@ def wait_gone(wid, what):
 
 captures = 0
 capdir = None
+fbdir = None
 
 
 def painted(wid, what):
-    """A capture of the window that is not all one colour black."""
+    """The window's rectangle on the screen is not all black nor one flat colour."""
     global captures
     captures += 1
-    path = os.path.join(capdir, '%02d_%s.xwd' % (captures, re.sub(r'\W+', '_', what)[:40]))
+    path = os.path.join(capdir, '%02d_%s.png' % (captures, re.sub(r'\W+', '_', what)[:40]))
 
     def grab():
-        r = subprocess.run(['xwd', '-silent', '-id', str(wid), '-out', path], env=env, capture_output=True,
-                           timeout=20)
-        if r.returncode != 0:
+        pixels = screen_rect(window_rect(wid))
+        if pixels is None:
             return False
-        return not xwd_all_black(path)
+        write_png(path, *pixels)
+        rows = pixels[2]
+        colours = set()
+        for row in rows:
+            colours.update(row[i:i + 3] for i in range(0, len(row), 3))
+            if len(colours) > 1:
+                break
+        return colours and colours != {b'\0\0\0'} and len(colours) > 1
     try:
         # A new window paints soon after it is mapped: wait for it.
         return poll('%s painted' % what, grab, timeout=10)
@@ -105,13 +118,45 @@ def painted(wid, what):
         return False
 
 
-def xwd_all_black(path):
-    with open(path, 'rb') as f:
+def window_rect(wid):
+    """The window's rectangle on the screen (inside a window manager's frame)."""
+    out = run('xwininfo', '-id', str(wid))
+    field = lambda name: int(re.search(r'%s:\s*(-?\d+)' % name, out).group(1))
+    return field('Absolute upper-left X'), field('Absolute upper-left Y'), field('Width'), field('Height')
+
+
+def screen_rect(rect):
+    """(width, height, rows of RGB bytes) of a rectangle of the screen, read
+    from Xvfb's frame buffer file (XWD format, rewritten by the server)."""
+    with open(os.path.join(fbdir, 'Xvfb_screen0'), 'rb') as f:
         data = f.read()
-    header_size = int.from_bytes(data[0:4], 'big')
-    ncolors = int.from_bytes(data[76:80], 'big')
+    field = lambda i: int.from_bytes(data[4 * i:4 * i + 4], 'big')
+    header_size, width, height = field(0), field(4), field(5)
+    bytes_pp, bytes_pl, ncolors = field(11) // 8, field(12), field(19)
+    if bytes_pp not in (3, 4):
+        raise RuntimeError('frame buffer with %d bytes a pixel' % bytes_pp)
     pixels = data[header_size + 12 * ncolors:]
-    return not pixels or pixels.count(0) == len(pixels)
+    x, y, w, h = rect
+    x0, y0, x1, y1 = max(x, 0), max(y, 0), min(x + w, width), min(y + h, height)
+    if x1 <= x0 or y1 <= y0:
+        return None
+    rows = []
+    for yy in range(y0, y1):
+        line = pixels[yy * bytes_pl + x0 * bytes_pp:yy * bytes_pl + x1 * bytes_pp]
+        # Little-endian 32-bit TrueColor: B, G, R(, pad).
+        rows.append(b''.join(bytes((line[i + 2], line[i + 1], line[i])) for i in range(0, len(line), bytes_pp)))
+    return x1 - x0, y1 - y0, rows
+
+
+def write_png(path, width, height, rows):
+    def chunk(kind, body):
+        return (len(body).to_bytes(4, 'big') + kind + body
+                + (zlib.crc32(kind + body) & 0xffffffff).to_bytes(4, 'big'))
+    raw = b''.join(b'\0' + row for row in rows)
+    with open(path, 'wb') as f:
+        f.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', width.to_bytes(4, 'big') + height.to_bytes(4, 'big')
+                                                 + bytes((8, 2, 0, 0, 0)))
+                + chunk(b'IDAT', zlib.compress(raw)) + chunk(b'IEND', b''))
 
 
 def active_window():
@@ -149,18 +194,10 @@ def on_top_and_active(wid, what):
                      % (what, active_window(), top_of_stack() if USE_WM else '-', wid))
 
 
-def known_fault(ok, what):
-    """A fault found and not mended yet: logged while it lasts, a failure
-    once it is gone (so the mark is removed with the fix)."""
-    log(('XPASS ' if ok else 'known ') + what)
-    if ok:
-        failures.append('fixed, remove the known-fault mark: ' + what)
-
-
-def dialog(name, what, unpainted_known=False):
+def dialog(name, what):
     """Waits for a new window by name; checks it is painted and on top."""
     wid = wait_window(name, what)
-    (known_fault if unpainted_known else check)(painted(wid, what), '%s: painted' % what)
+    check(painted(wid, what), '%s: painted' % what)
     on_top_and_active(wid, what)
     # The program takes the window's activation after the X server gave it.
     time.sleep(0.3)
@@ -189,13 +226,16 @@ def records(path, encoding=None):
 
 
 def start():
-    global capdir
+    global capdir, fbdir
     tmp = KEEP or tempfile.mkdtemp(prefix='qvrealx-')
     os.makedirs(tmp, exist_ok=True)
     capdir = os.path.join(tmp, 'capturas')
     os.makedirs(capdir, exist_ok=True)
+    fbdir = os.path.join(tmp, 'fb')
+    os.makedirs(fbdir, exist_ok=True)
     rfd, wfd = os.pipe()
-    xvfb = subprocess.Popen(['Xvfb', '-displayfd', str(wfd), '-screen', '0', '1024x768x24', '-nolisten', 'tcp'],
+    xvfb = subprocess.Popen(['Xvfb', '-displayfd', str(wfd), '-screen', '0', '1024x768x24', '-nolisten', 'tcp',
+                             '-fbdir', fbdir],
                             pass_fds=(wfd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     procs.append(xvfb)
     os.close(wfd)
@@ -236,8 +276,8 @@ WARNING = '^Aviso$'         # MessageDlgBr's warning
 CONFIRM = '^Confirmação$'   # MessageDlgBr's confirmation
 
 
-def input_box(title, answer, what, unpainted_known=False):
-    wid = dialog('^%s$' % title, what, unpainted_known)
+def input_box(title, answer, what):
+    wid = dialog('^%s$' % title, what)
     key('ctrl+a')
     if answer:
         type_text(answer)
@@ -417,10 +457,8 @@ def list_over_main(data):
     key('e')
     lst = dialog(LIST, 'company list over the main window')
     key('F3', 'alt+e')
-    # Known fault: the dialogs over the list opened from the main window's
-    # menu stay unpainted (black) on X11, with or without a window manager.
-    input_box('Exclusão de Empresa', '5', 'delete code over the main window', unpainted_known=True)
-    wid = dialog(CONFIRM, 'delete confirmation over the main window', unpainted_known=True)
+    input_box('Exclusão de Empresa', '5', 'delete code over the main window')
+    wid = dialog(CONFIRM, 'delete confirmation over the main window')
     key('n')
     wait_gone(wid, 'delete confirmation closed')
     on_top_and_active(lst, 'list over the main window after the delete confirmation')
@@ -452,7 +490,7 @@ def main():
         check(False, 'run stopped: %s: %s' % (type(e).__name__, e))
         names = [(w, window_name(w)) for w in windows('.')]
         log('windows shown: %r' % [n for n in names if n[1]])
-        subprocess.run(['xwd', '-root', '-silent', '-out', os.path.join(capdir, 'falha.xwd')], env=env, timeout=20)
+        write_png(os.path.join(capdir, 'falha.png'), *screen_rect((0, 0, 1 << 16, 1 << 16)))
     finally:
         for p in reversed(procs):
             if p.poll() is None:
