@@ -1,10 +1,9 @@
 #include "Traducao.h"
 
 #include "FormatSettings.h"
+#include "QvTranslations.h"
 
-#include <QCoreApplication>
-#include <QLibraryInfo>
-#include <QTranslator>
+#include <QLocale>
 
 namespace demo {
 
@@ -17,18 +16,8 @@ bool InstalaPortugues()
     fs.LongMonthNames = br.LongMonthNames;
     fs.ShortMonthNames = br.ShortMonthNames;
 
-    auto *qt = new QTranslator(QCoreApplication::instance());
-    if (qt->load(QStringLiteral("qtbase_pt_BR"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(qt);
-    else
-        delete qt;
-    auto *platform = new QTranslator(QCoreApplication::instance());
-    if (!platform->load(QStringLiteral(":/i18n/qvuteis_platform_pt_BR.qm"))) {
-        delete platform;
-        return false;
-    }
-    QCoreApplication::installTranslator(platform);
-    return true;
+    const QStringList loaded = qvuteis::installTranslators(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    return loaded.contains(QStringLiteral("qvuteis"));
 }
 
 } // namespace demo

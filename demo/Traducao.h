@@ -4,8 +4,8 @@
 namespace demo {
 
 /// Installs the Brazilian day and month names and the Portuguese
-/// translations (the platform's messages, and Qt's own when installed).
-/// False when the platform's translation could not be loaded.
+/// translations (the library's catalog with the platform's messages, and
+/// Qt's own when installed). False when the library's catalog was not found.
 bool InstalaPortugues();
 
 } // namespace demo

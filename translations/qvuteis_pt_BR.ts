@@ -242,4 +242,54 @@ que QVUTEIS_FB_ROOT indica); nunca é lida da linha de comando.</translation>
         <translation>copia uma tabela DBF, com o seu memo e as tags do índice, para um banco Firebird</translation>
     </message>
 </context>
+<context>
+    <name>rtl</name>
+    <message>
+        <source>Code page %1 is not available</source>
+        <translation>A página de código %1 não está disponível</translation>
+    </message>
+    <message>
+        <source>Invalid argument to date encode</source>
+        <translation>Argumento inválido para compor uma data</translation>
+    </message>
+    <message>
+        <source>Invalid argument to time encode</source>
+        <translation>Argumento inválido para compor uma hora</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a valid date</source>
+        <translation>&apos;%1&apos; não é uma data válida</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a valid time</source>
+        <translation>&apos;%1&apos; não é uma hora válida</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a valid date and time</source>
+        <translation>&apos;%1&apos; não é uma data e hora válida</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a valid floating point value</source>
+        <translation>&apos;%1&apos; não é um número válido</translation>
+    </message>
+    <message>
+        <source>%1 is not a valid currency value</source>
+        <translation>%1 não é um valor monetário válido</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a valid integer value</source>
+        <translation>&apos;%1&apos; não é um número inteiro válido</translation>
+    </message>
+</context>
+<context>
+    <name>vcl</name>
+    <message>
+        <source>Cannot focus a disabled or invisible window</source>
+        <translation>Não é possível dar o foco a uma janela desabilitada ou invisível</translation>
+    </message>
+    <message>
+        <source>Invalid input value.  Use escape key to abandon changes</source>
+        <translation>Valor de entrada inválido. Use a tecla Esc para abandonar as alterações</translation>
+    </message>
+</context>
 </TS>

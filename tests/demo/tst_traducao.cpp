@@ -1,5 +1,5 @@
 // The demo in Portuguese whatever the machine's locale: the day and month
-// names, and the platform's own messages through the translation it embeds.
+// names, and the platform's own messages through the library's catalog.
 #include "DateTime.h"
 #include "Exceptions.h"
 #include "FormatSettings.h"
