@@ -107,11 +107,12 @@ void TCustomCheckDocEdit::AdjustMask()
     if (!FOptions.testFlag(opUseMask))
         return;
     const QString suffix = (FOptions.testFlag(opMaskSave) ? QStringLiteral("1;") : QStringLiteral("0;")) + FDefaultBlank;
+    // An alphanumeric CNPJ has letters in its first 12 places, typed as capitals.
     if (FMode == moCPF)
-        InternalMask = QStringLiteral("999\\.999\\.999\\-99;") + suffix;
+        InternalMask = rtl::PatternEditMask(rtl::kCpfPattern) + u';' + suffix;
     else if (FMode == moCGC)
-        InternalMask = FAlphanumeric ? QStringLiteral(">AA\\.AAA\\.AAA\\/AAAA\\-99;") + suffix
-                                     : QStringLiteral("99\\.999\\.999\\/9999\\-99;") + suffix;
+        InternalMask = FAlphanumeric ? u'>' + rtl::PatternEditMask(rtl::kCnpjPattern, 12) + u';' + suffix
+                                     : rtl::PatternEditMask(rtl::kCnpjPattern) + u';' + suffix;
 }
 
 void TCustomCheckDocEdit::SetAlphanumericCNPJ(bool value)

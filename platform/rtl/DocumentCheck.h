@@ -71,6 +71,10 @@ template <const char *Pattern> void KeepSlots(QString &text);
 /// The pattern with blanks in its slots and none at its end: what an empty
 /// masked edit of the kind holds ("   .   .   -").
 QString BlankPattern(const char *pattern);
+/// The edit mask of a masked edit that types `pattern`: the slots as `9`
+/// (a digit), the first `letterSlots` as `A` (a letter or a digit), the
+/// marks escaped (`999\.999\.999\-99`).
+QString PatternEditMask(const char *pattern, int letterSlots = 0);
 
 enum class DocKind : std::uint8_t { None, CPF, CNPJ };
 
@@ -337,6 +341,21 @@ inline QString BlankPattern(const char *pattern)
             c = u' ';
     while (r.endsWith(u' '))
         r.chop(1);
+    return r;
+}
+
+inline QString PatternEditMask(const char *pattern, int letterSlots)
+{
+    QString r;
+    for (const char *p = pattern; *p; ++p) {
+        if (*p == '9') {
+            r += letterSlots > 0 ? u'A' : u'9';
+            --letterSlots;
+        } else {
+            r += u'\\';
+            r += QLatin1Char(*p);
+        }
+    }
     return r;
 }
 

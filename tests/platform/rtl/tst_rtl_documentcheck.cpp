@@ -20,6 +20,7 @@ private slots:
     void punctuation_data();
     void punctuation();
     void blankPattern();
+    void patternEditMask();
 };
 
 void TestRtlDocumentCheck::check_data()
@@ -250,6 +251,13 @@ void TestRtlDocumentCheck::blankPattern()
 {
     QCOMPARE(rtl::BlankPattern(rtl::kCpfPattern), QStringLiteral("   .   .   -"));
     QCOMPARE(rtl::BlankPattern(rtl::kCnpjPattern), QStringLiteral("  .   .   /    -"));
+}
+
+void TestRtlDocumentCheck::patternEditMask()
+{
+    QCOMPARE(rtl::PatternEditMask(rtl::kCpfPattern), QStringLiteral("999\\.999\\.999\\-99"));
+    QCOMPARE(rtl::PatternEditMask(rtl::kCnpjPattern), QStringLiteral("99\\.999\\.999\\/9999\\-99"));
+    QCOMPARE(rtl::PatternEditMask(rtl::kCnpjPattern, 12), QStringLiteral("AA\\.AAA\\.AAA\\/AAAA\\-99"));
 }
 
 QTEST_GUILESS_MAIN(TestRtlDocumentCheck)
