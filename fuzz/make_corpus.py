@@ -44,6 +44,35 @@ out('corpus', 'dbf', 'firmas', firmas)
 out('corpus', 'cdx', 'firmas.cdx', read(FIX, 'firmas', 'FIRMAS.cdx'))
 out('corpus', 'cdx', 'tipos.cdx', read(FIX, 'tipos', 'TIPOS.cdx'))
 
+
+# Single index pages, each after its tag's key length and pad: the root of
+# every tag of the fixtures and its first and last leaves.
+def cdx_pages(name, data):
+    pages = {}
+    def take(tag, kind, off, kl):
+        pages['%s-%s-%s' % (name, tag, kind)] = bytes([kl - 1, 0x20]) + data[off:off + 512]
+    for hdr in range(0, len(data) - 1023, 512):
+        root, = struct.unpack('<I', data[hdr:hdr + 4])
+        kl, = struct.unpack('<H', data[hdr + 12:hdr + 14])
+        if data[hdr + 15] != 1 or not data[hdr + 14] & 0x20 or not 1 <= kl <= 240 \
+                or root % 512 or not 0 < root < len(data):
+            continue
+        take(hdr, 'root', root, kl)
+        for end, child_of in (('first', lambda n: 0), ('last', lambda n: n - 1)):
+            off = root
+            while data[off] & 2 == 0:  # interior: follow an edge child
+                n, = struct.unpack('<H', data[off + 2:off + 4])
+                e = off + 12 + child_of(n) * (kl + 8)
+                off, = struct.unpack('>I', data[e + kl + 4:e + kl + 8])
+            if off != root:
+                take(hdr, end, off, kl)
+    return pages
+
+
+for cdx_name in ('firmas', 'tipos'):
+    for k, v in sorted(cdx_pages(cdx_name, read(FIX, cdx_name, cdx_name.upper() + '.cdx')).items()):
+        out('corpus', 'cdxpage', k, v)
+
 # Form descriptions.
 for folder in (os.path.join(ROOT, 'resources', 'forms'), os.path.join(ROOT, 'tests', 'platform', 'classes', 'forms')):
     for f in sorted(os.listdir(folder)):

@@ -137,6 +137,8 @@ private:
     friend class CdxIndex;
     friend class CdxCursor;
     CdxTag() = default;
+    // Deepest tree walked: past it the tree is damaged (or has a cycle).
+    static constexpr int MaxDepth = 32;
     int compareKeyed(const uint8_t *a, size_t alen, uint32_t ra, const QByteArray &b, uint32_t rb);
     struct Level {
         std::shared_ptr<const CdxNode> node;
@@ -283,9 +285,6 @@ private:
     void beginChange();
     int64_t allocatePage();
     std::shared_ptr<const CdxNode> writeNode(const CdxNode &node, int keyLength, uint8_t pad);
-    static bool fits(const CdxNode &node, int keyLength, uint8_t pad);
-    static QByteArray encode(const CdxNode &node, int keyLength, uint8_t pad);
-    std::shared_ptr<CdxNode> decode(int64_t offset, const uint8_t *page, int keyLength, uint8_t pad) const;
     void writeTagHeader(int64_t offset, int keyLength, uint8_t options, bool descending, const QString &keyExpr,
                         const QString &forExpr, int64_t root);
     void buildTag(CdxTag &tag, std::vector<CdxEntry> entries);

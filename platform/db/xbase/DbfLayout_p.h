@@ -2,7 +2,7 @@
 // On-disk layouts of the xBase family: byte offsets of the DBF header and
 // field descriptors, the memo file headers (FoxPro .FPT, dBASE .DBT) and the
 // dBASE production index (.MDX). Numbers are little endian unless marked BE.
-// The compound index (.CDX) keeps its page layout in CdxIndex.cpp.
+// The compound index (.CDX) keeps its page layout in CdxPage_p.h.
 
 namespace db::xbase::layout {
 
