@@ -5,6 +5,7 @@
 #include "Exceptions.h"
 #include "Forms.h"
 #include "Graphics_p.h"
+#include "Input_p.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -74,116 +75,6 @@ bool effectiveShowHint(const TControl *c)
 }
 
 } // namespace
-
-// --- Keys --------------------------------------------------------------------
-
-namespace detail {
-
-word keyToVK(int key, Qt::KeyboardModifiers mods)
-{
-    if (key >= Qt::Key_0 && key <= Qt::Key_9)
-        return mods.testFlag(Qt::KeypadModifier) ? word(VK_NUMPAD0 + (key - Qt::Key_0)) : word(key);
-    if (key >= Qt::Key_A && key <= Qt::Key_Z)
-        return word(key);
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
-        return word(VK_F1 + (key - Qt::Key_F1));
-    const bool keypad = mods.testFlag(Qt::KeypadModifier);
-    switch (key) {
-    case Qt::Key_Backspace: return VK_BACK;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab: return VK_TAB;
-    case Qt::Key_Clear: return VK_CLEAR;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return VK_RETURN;
-    case Qt::Key_Shift: return VK_SHIFT;
-    case Qt::Key_Control: return VK_CONTROL;
-    case Qt::Key_Alt: return VK_MENU;
-    case Qt::Key_Pause: return VK_PAUSE;
-    case Qt::Key_CapsLock: return VK_CAPITAL;
-    case Qt::Key_Escape: return VK_ESCAPE;
-    case Qt::Key_Space: return VK_SPACE;
-    case Qt::Key_PageUp: return VK_PRIOR;
-    case Qt::Key_PageDown: return VK_NEXT;
-    case Qt::Key_End: return VK_END;
-    case Qt::Key_Home: return VK_HOME;
-    case Qt::Key_Left: return VK_LEFT;
-    case Qt::Key_Up: return VK_UP;
-    case Qt::Key_Right: return VK_RIGHT;
-    case Qt::Key_Down: return VK_DOWN;
-    case Qt::Key_Insert: return VK_INSERT;
-    case Qt::Key_Delete: return VK_DELETE;
-    case Qt::Key_Help: return VK_HELP;
-    case Qt::Key_Asterisk: return keypad ? VK_MULTIPLY : word(0);
-    case Qt::Key_Plus: return keypad ? VK_ADD : word(0xBB);
-    case Qt::Key_Minus: return keypad ? VK_SUBTRACT : word(0xBD);
-    case Qt::Key_Period: return keypad ? VK_DECIMAL : word(0xBE);
-    case Qt::Key_Slash: return keypad ? VK_DIVIDE : word(0xBF);
-    case Qt::Key_NumLock: return 0x90;
-    case Qt::Key_ScrollLock: return 0x91;
-    case Qt::Key_Semicolon: return 0xBA;
-    case Qt::Key_Equal: return 0xBB;
-    case Qt::Key_Comma: return 0xBC;
-    case Qt::Key_QuoteLeft: return 0xC0;
-    case Qt::Key_BracketLeft: return 0xDB;
-    case Qt::Key_Backslash: return 0xDC;
-    case Qt::Key_BracketRight: return 0xDD;
-    case Qt::Key_Apostrophe: return 0xDE;
-    default: return 0;
-    }
-}
-
-int vkToKey(word vk)
-{
-    if ((vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z'))
-        return vk;
-    if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9)
-        return Qt::Key_0 + (vk - VK_NUMPAD0);
-    if (vk >= VK_F1 && vk <= VK_F12)
-        return Qt::Key_F1 + (vk - VK_F1);
-    switch (vk) {
-    case VK_BACK: return Qt::Key_Backspace;
-    case VK_TAB: return Qt::Key_Tab;
-    case VK_RETURN: return Qt::Key_Return;
-    case VK_ESCAPE: return Qt::Key_Escape;
-    case VK_SPACE: return Qt::Key_Space;
-    case VK_PRIOR: return Qt::Key_PageUp;
-    case VK_NEXT: return Qt::Key_PageDown;
-    case VK_END: return Qt::Key_End;
-    case VK_HOME: return Qt::Key_Home;
-    case VK_LEFT: return Qt::Key_Left;
-    case VK_UP: return Qt::Key_Up;
-    case VK_RIGHT: return Qt::Key_Right;
-    case VK_DOWN: return Qt::Key_Down;
-    case VK_INSERT: return Qt::Key_Insert;
-    case VK_DELETE: return Qt::Key_Delete;
-    case VK_MULTIPLY: return Qt::Key_Asterisk;
-    case VK_ADD: return Qt::Key_Plus;
-    case VK_SUBTRACT: return Qt::Key_Minus;
-    case VK_DECIMAL: return Qt::Key_Period;
-    case VK_DIVIDE: return Qt::Key_Slash;
-    default: return Qt::Key_unknown;
-    }
-}
-
-TShiftState shiftState(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons)
-{
-    TShiftState s;
-    if (mods & Qt::ShiftModifier)
-        s |= ssShift;
-    if (mods & Qt::AltModifier)
-        s |= ssAlt;
-    if (mods & Qt::ControlModifier)
-        s |= ssCtrl;
-    if (buttons & Qt::LeftButton)
-        s |= ssLeft;
-    if (buttons & Qt::RightButton)
-        s |= ssRight;
-    if (buttons & Qt::MiddleButton)
-        s |= ssMiddle;
-    return s;
-}
-
-} // namespace detail
 
 QString GetShortHint(const QString &hint)
 {

@@ -4,6 +4,7 @@
 #include "EventBinding_p.h"
 #include "Forms.h"
 #include "Graphics_p.h"
+#include "Input_p.h"
 
 #include <QCheckBox>
 #include <QEvent>

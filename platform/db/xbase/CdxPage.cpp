@@ -89,6 +89,8 @@ std::shared_ptr<CdxNode> Decode(int64_t offset, const uint8_t *page, int keyLeng
                   bytes = page[Page::EntryBytes];
         if (bytes < 1 || bytes > 8 || recBits + dupBits + trailBits > bytes * 8 || recBits > 32 || count * bytes > Page::LeafRoom)
             throw EBadPage(QStringLiteral("leaf page %1 has a bad layout").arg(offset));
+        // Trailing counts of no bits may start at bit 64: they are all zero.
+        const int trailShift = recBits + dupBits;
         int pos = Page::Size;
         const int infoEnd = Page::LeafEntries + count * bytes;
         n->keys.assign(size_t(count) * size_t(keyLength), pad);
@@ -98,7 +100,7 @@ std::shared_ptr<CdxNode> Decode(int64_t offset, const uint8_t *page, int keyLeng
                 v = v << 8 | page[Page::LeafEntries + i * bytes + b];
             const uint32_t rec = uint32_t(v) & recMask;
             const int dup = int((v >> recBits) & dupMask);
-            const int trail = int((v >> (recBits + dupBits)) & trailMask);
+            const int trail = trailShift < 64 ? int((v >> trailShift) & trailMask) : 0;
             if (dup + trail > keyLength || (i == 0 && dup > 0))
                 throw EBadPage(QStringLiteral("leaf page %1 has a bad key %2").arg(offset).arg(i));
             const int len = keyLength - dup - trail;
