@@ -209,7 +209,15 @@ def key(*keys):
 
 
 def type_text(text):
-    xdo('type', '--delay', 40, text)
+    """Types text; a letter the keyboard map lacks (an accented one) goes
+    alone and slowly: xdotool maps it to a spare key for the press and back
+    after, and a loaded program that reads the key late would miss it."""
+    for run in re.findall(r'[\x00-\x7f]+|[^\x00-\x7f]', text):
+        if run.isascii():
+            xdo('type', '--delay', 40, run)
+        else:
+            xdo('type', '--delay', 250, run)
+            time.sleep(0.2)
 
 
 def click(wid, x, y):
