@@ -84,8 +84,15 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "cdx_seeds: a fixture's index has no tags\n");
             return 1;
         }
+        // Long keys with little in common: four keys to a leaf, and a tree of
+        // three levels for the 32 records of each half of the table.
+        const QString longKey = QStringLiteral("NOME + STR(VALOR, 12, 2) + NOME_EMP + CODIGO");
+        const std::vector<TagDef> deep = {{QStringLiteral("LONGO"), longKey, QStringLiteral("ATIVO"), false, false}};
+        const std::vector<TagDef> deepDesc = {{QStringLiteral("LONGODESC"), longKey, QStringLiteral(".NOT. ATIVO"), true, false}};
         bool ok = writeSeed(tmp.path(), tipos, out + QStringLiteral("/fixed-tipos.cdx"))
-                  && writeSeed(tmp.path(), firmas, out + QStringLiteral("/fixed-firmas.cdx"));
+                  && writeSeed(tmp.path(), firmas, out + QStringLiteral("/fixed-firmas.cdx"))
+                  && writeSeed(tmp.path(), deep, out + QStringLiteral("/fixed-deep.cdx"))
+                  && writeSeed(tmp.path(), deepDesc, out + QStringLiteral("/fixed-deep-desc.cdx"));
         return ok ? 0 : 1;
     } catch (const rtl::Exception &e) {
         std::fprintf(stderr, "cdx_seeds: %s\n", qPrintable(e.Message()));
