@@ -60,8 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (!listed)
             fault("value not listed", keyPath, name);
         reg.CloseKey();
-        os::TRegistry writer;
-        if (!writer.OpenKey(keyPath, false) || !writer.DeleteValue(name) || writer.ValueExists(name))
+        // The same handle opens the key for writing again.
+        if (!reg.OpenKey(keyPath, false) || !reg.DeleteValue(name) || reg.ValueExists(name))
             fault("value not removed", keyPath, name);
     } catch (const rtl::Exception &e) {
         fault("written value raised on reading", keyPath, name);

@@ -48,10 +48,14 @@ export QT_QPA_PLATFORM=offscreen
 mkdir -p build-fuzz/artifacts
 export QV_FUZZ_SECONDS="$seconds"
 campaign() {
-  local t=$1 rc=0
+  local t=$1 rc=0 extra=()
+  # The cost of a cdx input grows with its keys: its seeds are a few pages over
+  # the fixed table, and inputs stay that size (the 3,000-key TIPOS index is
+  # replayed whole by the tests).
+  [ "$t" = cdx ] && extra=(-max_len=12288)
   mkdir -p "build-fuzz/corpus/$t"
   echo "== $t: $(date -u '+%Y-%m-%d %H:%M UTC'), up to ${QV_FUZZ_SECONDS} s"
-  nice -n "${QV_FUZZ_NICE:-0}" "build-fuzz/fuzz/fuzz_$t" "build-fuzz/corpus/$t" "fuzz/corpus/$t" \
+  nice -n "${QV_FUZZ_NICE:-0}" "build-fuzz/fuzz/fuzz_$t" "build-fuzz/corpus/$t" "fuzz/corpus/$t" "${extra[@]}" \
     -runs="${QV_FUZZ_RUNS:-10000000}" -max_total_time="$QV_FUZZ_SECONDS" -timeout=30 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="build-fuzz/artifacts/$t-" >"build-fuzz/fuzz-$t.log" 2>&1 || rc=$?
   grep -E '^(stat::number_of_executed_units|stat::average_exec_per_sec|#[0-9]+ +DONE|==[0-9]+==ERROR|SUMMARY)' \
