@@ -277,22 +277,26 @@ namespace {
 // delivered to the waiting thread only, by a timer of its own, to a
 // handler that does nothing. Taken only while the application leaves it
 // alone; otherwise waits poll.
+void cutShort(int) {}
+
 int waitSignal()
 {
     static const int signo = [] {
         const int s = SIGRTMAX - 3;
         struct sigaction cur = {};
-        if (::sigaction(s, nullptr, &cur) != 0)
-            return 0;
-        if (cur.sa_handler != SIG_DFL)
+        if (::sigaction(s, nullptr, &cur) != 0 || cur.sa_handler != SIG_DFL)
             return 0;
         struct sigaction sa = {};
-        sa.sa_handler = [](int) {};
+        sa.sa_handler = cutShort;
         sigemptyset(&sa.sa_mask);
         sa.sa_flags = 0; // no SA_RESTART: the lock request must return
         return ::sigaction(s, &sa, nullptr) == 0 ? s : 0;
     }();
     if (signo == 0)
+        return 0;
+    // Still ours (the application may have taken it since), and not blocked here.
+    struct sigaction cur = {};
+    if (::sigaction(signo, nullptr, &cur) != 0 || cur.sa_handler != cutShort || (cur.sa_flags & SA_RESTART))
         return 0;
     sigset_t mask;
     if (::pthread_sigmask(SIG_BLOCK, nullptr, &mask) != 0 || sigismember(&mask, signo))

@@ -172,6 +172,33 @@ private slots:
         f->Unlock(kHeader, 1);
     }
 
+    // An application that takes the signal the waits use (restarting calls)
+    // still gets its timeouts: the waits poll instead.
+    void timeoutWithTheSignalTaken()
+    {
+        QTemporaryDir dir;
+        const QString path = makeFile(dir);
+        Holder other(path, kHeader, F_WRLCK, -1);
+        QVERIFY(other.Ok());
+        auto f = SharedFile::Open(path, false);
+        QVERIFY(!f->Lock(kHeader, 1, LockKind::Exclusive, 50)); // the waits' own signal set up first
+        struct sigaction sa = {}, old = {};
+        sa.sa_handler = [](int) {};
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;
+        ::sigaction(SIGRTMAX - 3, &sa, &old);
+        QElapsedTimer t;
+        t.start();
+        const bool got = f->Lock(kHeader, 1, LockKind::Exclusive, 300);
+        const qint64 took = t.elapsed();
+        ::sigaction(SIGRTMAX - 3, &old, nullptr);
+        QVERIFY(!got);
+        QVERIFY2(took >= 300 && took < 30000, qPrintable(QString::number(took)));
+        other.Stop();
+        QVERIFY(f->Lock(kHeader, 1, LockKind::Exclusive, 300));
+        f->Unlock(kHeader, 1);
+    }
+
     // A thread blocked in a wait is not stuck there by signals it gets.
     void waitSurvivesSignals()
     {
