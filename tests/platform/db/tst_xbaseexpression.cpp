@@ -415,7 +415,8 @@ private slots:
         }
         // Right-aligned as written, left-aligned, and padded with NULs.
         for (int place = 0; place < 3; ++place)
-            for (const QByteArray &text : texts) {
+            for (const QByteArray &whole : texts) {
+                const QByteArray text = whole.left(f.Length);
                 std::fill(rec.begin(), rec.end(), uint8_t(place == 2 ? 0 : ' '));
                 const int at = place == 0 ? f.Length - int(text.size()) : 0;
                 std::memcpy(rec.data() + f.Offset + at, text.constData(), size_t(text.size()));
