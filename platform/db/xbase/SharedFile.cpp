@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <map>
@@ -79,6 +81,9 @@ public:
     // or a signal or a short sleep ends the wait (EAGAIN); 0 when granted.
     int waitLock(short type, int64_t offset, int64_t len, std::chrono::steady_clock::time_point deadline,
                  int &stepUs) const;
+    // The process holding a lock that conflicts with `type` on the range (0: none, or unknown).
+    pid_t holderOf(short type, int64_t offset, int64_t len) const;
+    static void waitWhileEnding(pid_t pid, std::chrono::steady_clock::time_point deadline);
     // True while a waiter (of this process or another) queues at the gate of the range.
     bool gateBusy(int64_t offset, int64_t len) const;
 
@@ -362,6 +367,59 @@ int SharedFileData::waitLock(short type, int64_t offset, int64_t len,
     return err;
 }
 
+pid_t SharedFileData::holderOf(short type, int64_t offset, int64_t len) const
+{
+    struct flock fl = {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = offset;
+    fl.l_len = len;
+    while (::fcntl(fd, F_GETLK, &fl) != 0)
+        if (errno != EINTR)
+            return 0;
+    return fl.l_type == F_UNLCK ? 0 : fl.l_pid;
+}
+
+namespace {
+
+// True while process `pid` of this machine is ending (PF_EXITING) and has
+// not yet become a zombie, which it does after closing its files.
+bool ending(pid_t pid)
+{
+    char path[40];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", int(pid));
+    const int f = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (f < 0)
+        return false;
+    char buf[512];
+    const ssize_t n = ::read(f, buf, sizeof buf - 1);
+    ::close(f);
+    if (n <= 0)
+        return false;
+    buf[n] = 0;
+    const char *p = std::strrchr(buf, ')');
+    if (!p || p[1] != ' ')
+        return false;
+    const char state = p[2];
+    if (state == 'Z' || state == 'X' || state == 'x')
+        return false;
+    // After the state: ppid pgrp session tty_nr tpgid, then the flags.
+    unsigned long flags = 0;
+    if (std::sscanf(p + 3, "%*d %*d %*d %*d %*d %lu", &flags) != 1)
+        return false;
+    return flags & 0x4; // PF_EXITING
+}
+
+} // namespace
+
+void SharedFileData::waitWhileEnding(pid_t pid, std::chrono::steady_clock::time_point deadline)
+{
+    // At least a moment even at a lock's deadline: the ending is short.
+    const auto until = std::max(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(2));
+    while (ending(pid) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+}
+
 bool SharedFileData::gateBusy(int64_t offset, int64_t len) const
 {
     for (const HeldLock &g : gates)
@@ -391,6 +449,7 @@ bool SharedFile::Lock(int64_t offset, int64_t len, LockKind kind, int timeoutMs)
     bool got = false;
     bool granted = false; // the process was granted the range by a blocking request
     int stepUs = 200;
+    pid_t holder = 0; // the process last seen holding the range
     const auto finish = [&] {
         QMutexLocker lock(&d->mutex);
         if (!got && granted)
@@ -443,6 +502,8 @@ bool SharedFile::Lock(int64_t offset, int64_t len, LockKind kind, int timeoutMs)
             }
             if (err != EAGAIN && err != EACCES)
                 throw EDatabaseError(QStringLiteral("Cannot lock %1: %2").arg(m_path, errnoText(err)));
+            if (err != 0 && !queued)
+                holder = d->holderOf(type, offset, len);
             if (!atGate && exclusive && timeoutMs > 0 && clock::now() < deadline) {
                 bool ours = false;
                 for (const HeldLock &g : d->gates)
@@ -476,6 +537,11 @@ bool SharedFile::Lock(int64_t offset, int64_t len, LockKind kind, int timeoutMs)
         throw;
     }
     finish();
+    // A process that dies lets its locks go file by file: had from one that
+    // is ending, the lock waits until it has let all go (its writer's life
+    // lock included), so what it left unfinished is seen as a gone writer's.
+    if (got && holder > 0)
+        SharedFileData::waitWhileEnding(holder, deadline);
     return got;
 }
 
@@ -516,8 +582,19 @@ bool SharedFile::LockedByOthers(int64_t offset, int64_t len) const
     fl.l_start = offset;
     fl.l_len = len;
     for (;;) {
-        if (::fcntl(d->fd, F_GETLK, &fl) == 0)
+        if (::fcntl(d->fd, F_GETLK, &fl) == 0) {
+            // A process that is ending still holds what it has not let go
+            // yet: it is gone once it has let all go.
+            if (fl.l_type != F_UNLCK && fl.l_pid > 0 && ending(fl.l_pid)) {
+                SharedFileData::waitWhileEnding(fl.l_pid, std::chrono::steady_clock::now());
+                fl.l_type = F_WRLCK;
+                fl.l_whence = SEEK_SET;
+                fl.l_start = offset;
+                fl.l_len = len;
+                continue;
+            }
             return fl.l_type != F_UNLCK;
+        }
         if (errno != EINTR)
             throw EDatabaseError(QStringLiteral("Cannot test the locks of %1: %2").arg(m_path, errnoText(errno)));
     }
