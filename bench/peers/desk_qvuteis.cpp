@@ -75,7 +75,10 @@ double appendRows(const QString &file, int n, int seed, double &total)
         t->Append();
         setRow(*t, r);
         t->Post();
-        longest = std::max(longest, desk::Now() - a);
+        const double took = desk::Now() - a;
+        if (took > 0.005 && qEnvironmentVariableIsSet("QV_DESK_TRACE"))
+            std::fprintf(stderr, "post %d: %.2f ms\n", i, took * 1e3);
+        longest = std::max(longest, took);
     }
     total = desk::Now() - t0;
     return longest;

@@ -565,6 +565,11 @@ QVariant TDataSet::GetFieldValue(const TField *field) const
     return GetFieldData(field->FieldNo());
 }
 
+bool TDataSet::FieldNumber(const TField *field, double &value) const
+{
+    return Active() && field && field->m_dataSet == this && GetFieldNumber(field->FieldNo(), value);
+}
+
 bool TDataSet::IsFieldNull(const TField *field) const
 {
     if (!Active() || !field || field->m_dataSet != this)
@@ -598,7 +603,7 @@ void TDataSet::SetFieldValue(TField *field, const QVariant &value)
 
 void TDataSet::DataEvent(TDataEvent event, TField *field)
 {
-    if (ControlsDisabled())
+    if (m_sources.isEmpty() || ControlsDisabled())
         return;
     const QList<TDataSource *> sources = m_sources;
     for (TDataSource *s : sources)
@@ -635,6 +640,7 @@ bool TDataSet::InternalGotoBookmark(const QByteArray &) { return false; }
 QVariant TDataSet::GetFieldData(int) const { return QVariant(); }
 void TDataSet::SetFieldData(int, const QVariant &) { Error(QStringLiteral("Cannot modify a read-only dataset")); }
 bool TDataSet::IsFieldDataNull(int) const { return true; }
+bool TDataSet::GetFieldNumber(int, double &) const { return false; }
 void TDataSet::InternalSetKeyState(bool) {}
 
 } // namespace db

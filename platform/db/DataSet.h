@@ -130,6 +130,9 @@ public:
     QVariant GetFieldValue(const TField *field) const;
     void SetFieldValue(TField *field, const QVariant &value);
     bool IsFieldNull(const TField *field) const;
+    /// The field's value as a number read straight from the record, when
+    /// the dataset can (false: read it through GetFieldValue).
+    bool FieldNumber(const TField *field, double &value) const;
     /// Sends a data event to the data sources (not while controls are disabled).
     void DataEvent(TDataEvent event, TField *field = nullptr);
     void AddDataSource(TDataSource *source);
@@ -160,6 +163,9 @@ protected:
     virtual QVariant GetFieldData(int fieldNo) const;
     virtual void SetFieldData(int fieldNo, const QVariant &value);
     virtual bool IsFieldDataNull(int fieldNo) const;
+    /// A numeric field's value without a QVariant (null reads 0); false
+    /// when the dataset has no such path for the field.
+    virtual bool GetFieldNumber(int fieldNo, double &value) const;
     /// Called when the state changes to or from dsSetKey.
     virtual void InternalSetKeyState(bool entering);
     /// Whether the record the cursor stands on passes the filter.

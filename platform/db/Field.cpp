@@ -372,7 +372,13 @@ int TFloatField::AsInteger() const
 }
 
 void TFloatField::SetAsInteger(int v) { SetData(double(v)); }
-double TFloatField::AsFloat() const { return Value().toDouble(); }
+double TFloatField::AsFloat() const
+{
+    double v;
+    if (DataSet() && DataSet()->FieldNumber(this, v))
+        return v;
+    return Value().toDouble();
+}
 
 void TFloatField::SetAsFloat(double v)
 {

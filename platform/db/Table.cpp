@@ -912,6 +912,16 @@ QVariant TTable::GetFieldData(int fieldNo) const
     return ReadDbfValue(*d->table, i, buf);
 }
 
+bool TTable::GetFieldNumber(int fieldNo, double &value) const
+{
+    if (d->server)
+        return false;
+    const uint8_t *buf = d->active();
+    if (!buf || fieldNo < 1 || fieldNo > int(d->fieldIndex.size()))
+        return false;
+    return ReadDbfNumber(d->dbf(), d->fieldIndex[size_t(fieldNo - 1)], buf, value);
+}
+
 bool TTable::IsFieldDataNull(int fieldNo) const
 {
     if (d->server) {

@@ -116,6 +116,7 @@ protected:
     QByteArray InternalBookmark() const override;
     bool InternalGotoBookmark(const QByteArray &bookmark) override;
     QVariant GetFieldData(int fieldNo) const override;
+    bool GetFieldNumber(int fieldNo, double &value) const override;
     void SetFieldData(int fieldNo, const QVariant &value) override;
     bool IsFieldDataNull(int fieldNo) const override;
     void InternalSetKeyState(bool entering) override;

@@ -66,6 +66,38 @@ QVariant ReadDbfValue(XbaseTable &table, int i, const uint8_t *rec)
     }
 }
 
+bool ReadDbfNumber(const DbfFile &dbf, int i, const uint8_t *rec, double &value)
+{
+    const DbfField &f = dbf.Fields()[size_t(i)];
+    const FieldCodec codec(dbf);
+    switch (f.Type) {
+    case 'N': case 'F': {
+        // Blanks read 0 as null does; only a null flag needs its own look.
+        if (f.NullBit >= 0 && codec.IsNull(i, rec)) {
+            value = 0;
+            return true;
+        }
+        const double v = codec.GetNumber(i, rec);
+        value = f.Decimals == 0 && f.Length <= 18 ? double(std::llround(v)) : v;
+        return true;
+    }
+    case 'I': case 'Y': case 'B':
+        if (f.Type == 'B' && f.Length != 8)
+            return false;
+        if (codec.IsNull(i, rec))
+            value = 0;
+        else if (f.Type == 'I')
+            value = double(qlonglong(codec.GetNumber(i, rec)));
+        else if (f.Type == 'Y')
+            value = double(codec.GetCurrencyRaw(i, rec)) / 10000.0;
+        else
+            value = codec.GetNumber(i, rec);
+        return true;
+    default:
+        return false;
+    }
+}
+
 void DbfFieldDefs(const DbfFile &dbf, TFieldDefs &defs, std::vector<int> &indexes)
 {
     defs.clear();

@@ -47,11 +47,6 @@ constexpr uint32_t kBlockBytes = 64 * 1024;
 
 } // namespace
 
-bool DbfField::IsMemo() const
-{
-    return Type == 'M' || Type == 'G' || Type == 'P' || (Type == 'B' && Length == 10);
-}
-
 int CodePageOfMark(uint8_t mark)
 {
     for (const auto &m : kMarks)
@@ -291,7 +286,7 @@ uint8_t *DbfFile::cachedCopy(uint32_t recno)
     const uint32_t index = recno - 1 - block * m_blockRecords;
     if (!b || index >= b->count)
         return nullptr;
-    return b->data.data() + size_t(index) * size_t(m_recordLength);
+    return b->data.get() + size_t(index) * size_t(m_recordLength);
 }
 
 bool DbfFile::readCached(uint32_t recno, uint8_t *buf, Read how)
@@ -318,17 +313,16 @@ bool DbfFile::readCached(uint32_t recno, uint8_t *buf, Read how)
     // a copy cached short of an appended record).
     auto b = std::make_unique<CacheBlock>();
     b->block = block;
-    b->data.resize(size_t(n) * len);
-    const int64_t got = m_file->ReadSome(int64_t(m_headerLength) + int64_t(first - 1) * m_recordLength, b->data.data(),
-                                         int64_t(b->data.size()));
+    b->data = std::make_unique_for_overwrite<uint8_t[]>(size_t(n) * len);
+    const int64_t got = m_file->ReadSome(int64_t(m_headerLength) + int64_t(first - 1) * m_recordLength, b->data.get(),
+                                         int64_t(n) * int64_t(len));
     b->count = uint32_t(got / int64_t(len));
     if (recno - first >= b->count)
         damaged(QStringLiteral("record %1 lies beyond the end of the file").arg(recno));
-    b->data.resize(size_t(b->count) * len);
     b->item.owner = this;
     b->item.key = block;
-    b->item.bytes = b->data.size() + sizeof(CacheBlock) + 64;
-    std::memcpy(buf, b->data.data() + size_t(recno - first) * len, len);
+    b->item.bytes = size_t(n) * len + sizeof(CacheBlock) + 64;
+    std::memcpy(buf, b->data.get() + size_t(recno - first) * len, len);
     std::lock_guard<std::mutex> lock(pool.Mutex());
     if (!pool.MakeRoom(b->item.bytes, this, how == Read::Scan))
         return true;

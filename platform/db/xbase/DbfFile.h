@@ -30,7 +30,7 @@ struct QVUTEIS_EXPORT DbfField {
     uint8_t AutoIncStep = 0;
 
     /// Memo-like field whose record bytes hold a block number.
-    bool IsMemo() const;
+    bool IsMemo() const { return Type == 'M' || Type == 'G' || Type == 'P' || (Type == 'B' && Length == 10); }
     /// Field whose bytes are kept without code-page translation.
     bool IsBinaryChar() const { return Type == 'C' && (Flags & 0x04); }
     bool IsSystem() const { return Flags & 0x01; }
@@ -165,7 +165,7 @@ private:
         CachePool::Item item;
         uint32_t block = 0;
         uint32_t count = 0; // records held
-        std::vector<uint8_t> data;
+        std::unique_ptr<uint8_t[]> data; // not zeroed: filled by the read
     };
     std::unordered_map<uint32_t, std::unique_ptr<CacheBlock>> m_blocks;
     CacheBlock *m_lastBlock = nullptr;

@@ -116,6 +116,50 @@ double FieldCodec::GetNumber(int field, const uint8_t *rec) const
         }
         return 0.0;
     case 'N': case 'F': {
+        // Plain decimals (what the fields hold): digits that make an integer
+        // below 2^53 over a power of ten up to 10^22 give the correctly
+        // rounded value in one division, as strtod would.
+        static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        {
+            // One pass over the common form: blanks, a sign, digits with
+            // one point, blanks; anything else takes the general path.
+            const int len = f.Length;
+            int i = 0;
+            while (i < len && (p[i] == ' ' || p[i] == 0))
+                ++i;
+            if (i == len)
+                return 0.0;
+            const bool negative = p[i] == '-';
+            if (p[i] == '-' || p[i] == '+')
+                ++i;
+            uint64_t m = 0;
+            int digits = 0, decimals = -1;
+            bool plain = true;
+            for (; i < len; ++i) {
+                const uint8_t c = p[i];
+                if (c >= '0' && c <= '9') {
+                    m = m * 10 + uint64_t(c - '0');
+                    ++digits;
+                    if (decimals >= 0)
+                        ++decimals;
+                    if (m > (uint64_t(1) << 53)) {
+                        plain = false;
+                        break;
+                    }
+                } else if ((c == '.' || c == ',') && decimals < 0) {
+                    decimals = 0;
+                } else {
+                    break;
+                }
+            }
+            for (; i < len && plain; ++i)
+                plain = p[i] == ' ' || p[i] == 0;
+            if (plain && digits > 0 && decimals <= 22) {
+                const double v = decimals > 0 ? double(m) / kPow10[decimals] : double(m);
+                return negative ? -v : v;
+            }
+        }
         char buf[40];
         int n = 0;
         for (int i = 0; i < f.Length && n < 39; ++i)
@@ -124,12 +168,8 @@ double FieldCodec::GetNumber(int field, const uint8_t *rec) const
         buf[n] = 0;
         if (n == 0)
             return 0.0;
-        // Plain decimals (what the fields hold): digits that make an integer
-        // below 2^53 over a power of ten up to 10^22 give the correctly
-        // rounded value in one division, as strtod would.
+        // The same with blanks inside the number left out.
         {
-            static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                                1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
             int i = 0;
             const bool negative = buf[0] == '-';
             if (buf[0] == '-' || buf[0] == '+')

@@ -11,8 +11,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <map>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -33,6 +38,10 @@ struct HeldLock {
 
 QString errnoText(int e) { return rtl::SysErrorMessage(e); }
 
+// Waiters of a lock queue at its gate: the same range this far above it,
+// where no engine of the family locks anything.
+constexpr int64_t kGateShift = int64_t(1) << 32;
+
 } // namespace
 
 class SharedFileData {
@@ -43,6 +52,8 @@ public:
     ino_t ino = 0;
     mutable QMutex mutex;
     std::vector<HeldLock> locks;
+    // Gates this process queues at (see SharedFile::Lock), held by waiters.
+    std::vector<HeldLock> gates;
 
     ~SharedFileData()
     {
@@ -66,12 +77,34 @@ public:
         }
     }
 
+    // Blocks until the process has the lock, `deadline` passes (ETIMEDOUT)
+    // or a signal or a short sleep ends the wait (EAGAIN); 0 when granted.
+    int waitLock(short type, int64_t offset, int64_t len, std::chrono::steady_clock::time_point deadline,
+                 int &stepUs) const;
+    // The process holding a lock that conflicts with `type` on the range (0: none, or unknown).
+    pid_t holderOf(short type, int64_t offset, int64_t len) const;
+    static void waitWhileEnding(pid_t pid, std::chrono::steady_clock::time_point deadline);
+    // True while a waiter (of this process or another) queues at the gate of the range.
+    bool gateBusy(int64_t offset, int64_t len) const;
+
     // Brings the process lock on [offset, offset+len) in line with what the
     // handles of this process still hold there.
-    void reconcile(int64_t offset, int64_t len) const
+    void reconcile(int64_t offset, int64_t len) const { reconcile(locks, offset, len); }
+    // Lets the gate of [offset, offset+len) go for `owner`, if it holds it.
+    void dropGate(const SharedFile *owner, int64_t offset, int64_t len)
+    {
+        for (auto it = gates.begin(); it != gates.end(); ++it)
+            if (it->owner == owner && it->offset == offset + kGateShift && it->len == len) {
+                gates.erase(it);
+                reconcile(gates, offset + kGateShift, len);
+                return;
+            }
+    }
+
+    void reconcile(const std::vector<HeldLock> &held, int64_t offset, int64_t len) const
     {
         std::vector<int64_t> cuts{offset, offset + len};
-        for (const HeldLock &h : locks)
+        for (const HeldLock &h : held)
             if (h.overlaps(offset, len)) {
                 cuts.push_back(std::max(h.offset, offset));
                 cuts.push_back(std::min(h.offset + h.len, offset + len));
@@ -81,7 +114,7 @@ public:
         for (size_t i = 0; i + 1 < cuts.size(); ++i) {
             const int64_t a = cuts[i], b = cuts[i + 1];
             int need = 0; // 0 none, 1 shared, 2 exclusive
-            for (const HeldLock &h : locks)
+            for (const HeldLock &h : held)
                 if (h.overlaps(a, b - a))
                     need = std::max(need, h.kind == LockKind::Exclusive && writable ? 2 : 1);
             setLock(need == 0 ? F_UNLCK : need == 1 ? F_RDLCK : F_WRLCK, a, b - a);
@@ -157,8 +190,10 @@ SharedFile::~SharedFile()
                 ++it;
             }
         }
-        for (auto &r : released)
+        for (auto &r : released) {
             d->reconcile(r.first, r.second);
+            d->dropGate(this, r.first, r.second);
+        }
     }
     QMutexLocker lock(&g_registryMutex);
     auto &reg = registry();
@@ -241,12 +276,192 @@ void SharedFile::Sync()
         throw EDatabaseError(QStringLiteral("Cannot flush %1 to the disk: %2").arg(m_path, errnoText(errno)));
 }
 
+namespace {
+
+// The signal that cuts a blocking lock request short at its deadline:
+// delivered to the waiting thread only, by a timer of its own, to a
+// handler that does nothing. Taken only while the application leaves it
+// alone; otherwise waits poll.
+void cutShort(int) {}
+
+int waitSignal()
+{
+    static const int signo = [] {
+        const int s = SIGRTMAX - 3;
+        struct sigaction cur = {};
+        if (::sigaction(s, nullptr, &cur) != 0 || cur.sa_handler != SIG_DFL)
+            return 0;
+        struct sigaction sa = {};
+        sa.sa_handler = cutShort;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = 0; // no SA_RESTART: the lock request must return
+        return ::sigaction(s, &sa, nullptr) == 0 ? s : 0;
+    }();
+    if (signo == 0)
+        return 0;
+    // Still ours (the application may have taken it since), and not blocked here.
+    struct sigaction cur = {};
+    if (::sigaction(signo, nullptr, &cur) != 0 || cur.sa_handler != cutShort || (cur.sa_flags & SA_RESTART))
+        return 0;
+    sigset_t mask;
+    if (::pthread_sigmask(SIG_BLOCK, nullptr, &mask) != 0 || sigismember(&mask, signo))
+        return 0;
+    return signo;
+}
+
+// Sleeps a short, growing and jittered time (0.2 to 2 ms), never past `deadline`.
+void backOff(int &stepUs, std::chrono::steady_clock::time_point deadline)
+{
+    thread_local uint32_t seed = uint32_t(::gettid()) * 2654435761u;
+    seed = seed * 1664525u + 1013904223u;
+    const int us = stepUs / 2 + int((seed >> 8) % uint32_t(stepUs));
+    stepUs = std::min(stepUs * 3 / 2, 2000);
+    const auto until = std::min(deadline, std::chrono::steady_clock::now() + std::chrono::microseconds(us));
+    std::this_thread::sleep_until(until);
+}
+
+} // namespace
+
+int SharedFileData::waitLock(short type, int64_t offset, int64_t len,
+                             std::chrono::steady_clock::time_point deadline, int &stepUs) const
+{
+    using clock = std::chrono::steady_clock;
+    const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - clock::now()).count();
+    if (left <= 0)
+        return ETIMEDOUT;
+    const int signo = waitSignal();
+    timer_t timer;
+    struct sigevent ev = {};
+    ev.sigev_notify = SIGEV_THREAD_ID;
+    ev.sigev_signo = signo;
+    ev._sigev_un._tid = ::gettid();
+    if (signo == 0 || ::timer_create(CLOCK_MONOTONIC, &ev, &timer) != 0) {
+        backOff(stepUs, deadline);
+        return EAGAIN;
+    }
+    struct itimerspec when = {};
+    when.it_value.tv_sec = time_t(left / 1000000000);
+    when.it_value.tv_nsec = long(left % 1000000000);
+    int rc = ::timer_settime(timer, 0, &when, nullptr);
+    int err = 0;
+    if (rc == 0) {
+        struct flock fl = {};
+        fl.l_type = type;
+        fl.l_whence = SEEK_SET;
+        fl.l_start = offset;
+        fl.l_len = len;
+        rc = ::fcntl(fd, F_SETLKW, &fl);
+        err = rc == 0 ? 0 : errno;
+    }
+    // A signal sent before the timer is gone is taken by the empty handler
+    // on the way back from this call, not by a later call of the thread.
+    ::timer_delete(timer);
+    if (rc == 0)
+        return 0;
+    if (err == EINTR)
+        return EAGAIN;
+    if (err == EDEADLK) { // the kernel saw a cycle of waits: let it clear
+        backOff(stepUs, deadline);
+        return EAGAIN;
+    }
+    return err;
+}
+
+pid_t SharedFileData::holderOf(short type, int64_t offset, int64_t len) const
+{
+    struct flock fl = {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = offset;
+    fl.l_len = len;
+    while (::fcntl(fd, F_GETLK, &fl) != 0)
+        if (errno != EINTR)
+            return 0;
+    return fl.l_type == F_UNLCK ? 0 : fl.l_pid;
+}
+
+namespace {
+
+// True while process `pid` of this machine is ending (PF_EXITING) and has
+// not yet become a zombie, which it does after closing its files.
+bool ending(pid_t pid)
+{
+    char path[40];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", int(pid));
+    const int f = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (f < 0)
+        return false;
+    char buf[512];
+    const ssize_t n = ::read(f, buf, sizeof buf - 1);
+    ::close(f);
+    if (n <= 0)
+        return false;
+    buf[n] = 0;
+    const char *p = std::strrchr(buf, ')');
+    if (!p || p[1] != ' ')
+        return false;
+    const char state = p[2];
+    if (state == 'Z' || state == 'X' || state == 'x')
+        return false;
+    // After the state: ppid pgrp session tty_nr tpgid, then the flags.
+    unsigned long flags = 0;
+    if (std::sscanf(p + 3, "%*d %*d %*d %*d %*d %lu", &flags) != 1)
+        return false;
+    return flags & 0x4; // PF_EXITING
+}
+
+} // namespace
+
+void SharedFileData::waitWhileEnding(pid_t pid, std::chrono::steady_clock::time_point deadline)
+{
+    // At least a moment even at a lock's deadline: the ending is short.
+    const auto until = std::max(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(2));
+    while (ending(pid) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+}
+
+bool SharedFileData::gateBusy(int64_t offset, int64_t len) const
+{
+    for (const HeldLock &g : gates)
+        if (g.overlaps(offset + kGateShift, len))
+            return true;
+    struct flock fl = {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = offset + kGateShift;
+    fl.l_len = len;
+    while (::fcntl(fd, F_GETLK, &fl) != 0)
+        if (errno != EINTR)
+            return false;
+    return fl.l_type != F_UNLCK;
+}
+
 bool SharedFile::Lock(int64_t offset, int64_t len, LockKind kind, int timeoutMs)
 {
     using clock = std::chrono::steady_clock;
     const auto deadline = clock::now() + std::chrono::milliseconds(std::max(0, timeoutMs));
-    int sleepMs = 1;
+    const bool exclusive = kind == LockKind::Exclusive && d->writable;
+    const short type = exclusive ? F_WRLCK : F_RDLCK;
+    const int64_t gate = offset + kGateShift;
+    // Whether this call queues at the gate; a waiter holding the gate is
+    // next, so a holder that locks again at once cannot starve it.
+    bool atGate = false;
+    bool got = false;
+    bool granted = false; // the process was granted the range by a blocking request
+    int stepUs = 200;
+    pid_t holder = 0; // the process last seen holding the range
+    const auto finish = [&] {
+        QMutexLocker lock(&d->mutex);
+        if (!got && granted)
+            d->reconcile(offset, len);
+        // A waiter that got the lock keeps its place at the gate until it
+        // lets the lock go, so the next waiter is woken once, to a free lock.
+        if (atGate && !got)
+            d->dropGate(this, offset, len);
+    };
+    try {
     for (;;) {
+        int err = EAGAIN;
         {
             QMutexLocker lock(&d->mutex);
             HeldLock *mine = nullptr;
@@ -262,15 +477,19 @@ bool SharedFile::Lock(int64_t offset, int64_t len, LockKind kind, int timeoutMs)
                 }
             }
             // Another handle of this process holds it: waiting would not help
-            // a single thread, so fail at once.
+            // a single thread, so fail at once (dropping what a blocking
+            // request of this call may have been granted).
             if (conflict)
-                return false;
+                break;
             if (mine && (mine->kind == LockKind::Exclusive || kind == LockKind::Shared)) {
                 ++mine->count;
-                return true;
+                got = true;
+                break;
             }
-            const bool exclusive = kind == LockKind::Exclusive && d->writable;
-            const int err = d->setLock(exclusive ? F_WRLCK : F_RDLCK, offset, len);
+            // Someone else waits at the gate: behind them.
+            const bool queued = exclusive && timeoutMs > 0 && !atGate && d->gateBusy(offset, len);
+            if (!queued)
+                err = d->setLock(type, offset, len);
             if (err == 0) {
                 if (mine) {
                     mine->kind = LockKind::Exclusive;
@@ -278,16 +497,52 @@ bool SharedFile::Lock(int64_t offset, int64_t len, LockKind kind, int timeoutMs)
                 } else {
                     d->locks.push_back(HeldLock{this, offset, len, kind, 1});
                 }
-                return true;
+                got = true;
+                break;
             }
             if (err != EAGAIN && err != EACCES)
                 throw EDatabaseError(QStringLiteral("Cannot lock %1: %2").arg(m_path, errnoText(err)));
+            if (err != 0 && !queued)
+                holder = d->holderOf(type, offset, len);
+            if (!atGate && exclusive && timeoutMs > 0 && clock::now() < deadline) {
+                bool ours = false;
+                for (const HeldLock &g : d->gates)
+                    ours = ours || g.overlaps(gate, len);
+                if (ours || d->setLock(F_WRLCK, gate, len) == 0) {
+                    d->gates.push_back(HeldLock{this, gate, len, LockKind::Exclusive, 1});
+                    atGate = true;
+                }
+            }
         }
         if (clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(sleepMs));
-        sleepMs = std::min(sleepMs * 2, 20);
+            break;
+        // Sleep in the kernel until the lock (or the gate) is free.
+        const int w = atGate || !exclusive ? d->waitLock(type, offset, len, deadline, stepUs)
+                                           : d->waitLock(F_WRLCK, gate, len, deadline, stepUs);
+        if (w == ETIMEDOUT)
+            break;
+        if (w != 0 && w != EAGAIN)
+            throw EDatabaseError(QStringLiteral("Cannot lock %1: %2").arg(m_path, errnoText(w)));
+        // Granted: the loop books it under the mutex (or drops it).
+        if (w == 0 && (atGate || !exclusive)) {
+            granted = true;
+        } else if (w == 0) {
+            QMutexLocker lock(&d->mutex);
+            d->gates.push_back(HeldLock{this, gate, len, LockKind::Exclusive, 1});
+            atGate = true;
+        }
     }
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+    // A process that dies lets its locks go file by file: had from one that
+    // is ending, the lock waits until it has let all go (its writer's life
+    // lock included), so what it left unfinished is seen as a gone writer's.
+    if (got && holder > 0)
+        SharedFileData::waitWhileEnding(holder, deadline);
+    return got;
 }
 
 void SharedFile::Unlock(int64_t offset, int64_t len)
@@ -299,6 +554,7 @@ void SharedFile::Unlock(int64_t offset, int64_t len)
                 return;
             d->locks.erase(it);
             d->reconcile(offset, len);
+            d->dropGate(this, offset, len);
             return;
         }
     }
@@ -326,8 +582,19 @@ bool SharedFile::LockedByOthers(int64_t offset, int64_t len) const
     fl.l_start = offset;
     fl.l_len = len;
     for (;;) {
-        if (::fcntl(d->fd, F_GETLK, &fl) == 0)
+        if (::fcntl(d->fd, F_GETLK, &fl) == 0) {
+            // A process that is ending still holds what it has not let go
+            // yet: it is gone once it has let all go.
+            if (fl.l_type != F_UNLCK && fl.l_pid > 0 && ending(fl.l_pid)) {
+                SharedFileData::waitWhileEnding(fl.l_pid, std::chrono::steady_clock::now());
+                fl.l_type = F_WRLCK;
+                fl.l_whence = SEEK_SET;
+                fl.l_start = offset;
+                fl.l_len = len;
+                continue;
+            }
             return fl.l_type != F_UNLCK;
+        }
         if (errno != EINTR)
             throw EDatabaseError(QStringLiteral("Cannot test the locks of %1: %2").arg(m_path, errnoText(errno)));
     }

@@ -413,13 +413,53 @@ private slots:
                 t.prepend('-');
             texts << t.left(f.Length);
         }
-        for (const QByteArray &text : texts) {
-            std::fill(rec.begin(), rec.end(), uint8_t(' '));
-            std::memcpy(rec.data() + f.Offset + (f.Length - text.size()), text.constData(), size_t(text.size()));
-            const double got = codec.GetNumber(0, rec.data()), want = reference(text);
-            QVERIFY2(std::memcmp(&got, &want, sizeof got) == 0,
-                     qPrintable(QStringLiteral("'%1': %2, expected %3").arg(QString::fromLatin1(text)).arg(got, 0, 'g', 17).arg(want, 0, 'g', 17)));
+        // Right-aligned as written, left-aligned, and padded with NULs.
+        for (int place = 0; place < 3; ++place)
+            for (const QByteArray &whole : texts) {
+                const QByteArray text = whole.left(f.Length);
+                std::fill(rec.begin(), rec.end(), uint8_t(place == 2 ? 0 : ' '));
+                const int at = place == 0 ? f.Length - int(text.size()) : 0;
+                std::memcpy(rec.data() + f.Offset + at, text.constData(), size_t(text.size()));
+                const double got = codec.GetNumber(0, rec.data()), want = reference(text);
+                QVERIFY2(std::memcmp(&got, &want, sizeof got) == 0,
+                         qPrintable(QStringLiteral("'%1' (%4): %2, expected %3")
+                                        .arg(QString::fromLatin1(text))
+                                        .arg(got, 0, 'g', 17)
+                                        .arg(want, 0, 'g', 17)
+                                        .arg(place)));
+            }
+    }
+
+    // A number field read as a float straight from the record gives what
+    // its value gives, blank and null included.
+    void asFloatAsValue()
+    {
+        QTemporaryDir dir;
+        const QString file = QDir(dir.path()).filePath(QStringLiteral("F.DBF"));
+        CreateFoxProTable(file,
+                          {TFieldDef{QStringLiteral("VALOR"), ftFloat, 12, false, 2},
+                           TFieldDef{QStringLiteral("PRECO"), ftCurrency}, TFieldDef{QStringLiteral("QTD"), ftFloat, 20, false, 6}},
+                          {});
+        TTable t;
+        t.SetTableName(file);
+        t.Open();
+        const QList<QVariant> values{QVariant(), 0.0, -0.01, 1234.5, 999999999.99, -12.25, 0.005, 1e-6};
+        for (const QVariant &v : values) {
+            t.Append();
+            for (const char *name : {"VALOR", "PRECO", "QTD"})
+                if (v.isValid())
+                    t.FieldByName(QLatin1String(name))->SetAsFloat(v.toDouble());
+            t.Post();
         }
+        int seen = 0;
+        for (t.First(); !t.Eof(); t.Next(), ++seen)
+            for (const char *name : {"VALOR", "PRECO", "QTD"}) {
+                TField *f = t.FieldByName(QLatin1String(name));
+                const double got = f->AsFloat(), want = f->Value().toDouble();
+                QVERIFY2(std::memcmp(&got, &want, sizeof got) == 0,
+                         qPrintable(QStringLiteral("%1 of record %2: %3, expected %4").arg(QLatin1String(name)).arg(seen + 1).arg(got).arg(want)));
+            }
+        QCOMPARE(seen, int(values.size()));
     }
 
     // A seek among ASCII keys does not need the tag's order; the first key
