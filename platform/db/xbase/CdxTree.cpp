@@ -212,22 +212,7 @@ std::vector<CdxTag::Level> CdxTag::descend(const QByteArray &key, uint32_t recno
     int64_t page = root();
     for (int depth = 0; depth < MaxDepth; ++depth) {
         auto n = node(page);
-        if (n->IsLeaf()) {
-            int idx = 0;
-            int lo = 0, hi = int(n->entries.size());
-            while (lo < hi) {
-                const int mid = (lo + hi) / 2;
-                if (CompareEntry(*n, size_t(mid), key, recno) < 0)
-                    lo = mid + 1;
-                else
-                    hi = mid;
-            }
-            idx = lo;
-            path.push_back({n, idx});
-            return path;
-        }
-        if (n->entries.empty())
-            m_index->fail(QStringLiteral("tag %1 has an empty interior page %2").arg(m_name).arg(page));
+        // The first entry not before (key, recno).
         int lo = 0, hi = int(n->entries.size());
         while (lo < hi) {
             const int mid = (lo + hi) / 2;
@@ -236,6 +221,12 @@ std::vector<CdxTag::Level> CdxTag::descend(const QByteArray &key, uint32_t recno
             else
                 hi = mid;
         }
+        if (n->IsLeaf()) {
+            path.push_back({n, lo});
+            return path;
+        }
+        if (n->entries.empty())
+            m_index->fail(QStringLiteral("tag %1 has an empty interior page %2").arg(m_name).arg(page));
         const int idx = std::min(lo, int(n->entries.size()) - 1);
         path.push_back({n, idx});
         page = int64_t(n->entries[size_t(idx)].child);
