@@ -94,29 +94,32 @@ fbdir = None
 
 
 def painted(wid, what):
-    """The window's rectangle on the screen is not all black nor one flat colour."""
+    """The window's rectangle on the screen is not one flat colour (all black included)."""
     global captures
     captures += 1
     path = os.path.join(capdir, '%02d_%s.png' % (captures, re.sub(r'\W+', '_', what)[:40]))
+
+    last = []
 
     def grab():
         pixels = screen_rect(window_rect(wid))
         if pixels is None:
             return False
-        write_png(path, *pixels)
-        rows = pixels[2]
+        last[:] = [pixels]
         colours = set()
-        for row in rows:
+        for row in pixels[2]:
             colours.update(row[i:i + 3] for i in range(0, len(row), 3))
             if len(colours) > 1:
-                break
-        return colours and colours != {b'\0\0\0'} and len(colours) > 1
+                return True
+        return False
     try:
         # A new window paints soon after it is mapped: wait for it.
         return poll('%s painted' % what, grab, timeout=10)
     except TimeoutError:
         return False
-
+    finally:
+        if last:
+            write_png(path, *last[0])
 
 def window_rect(wid):
     """The window's rectangle on the screen (inside a window manager's frame)."""
