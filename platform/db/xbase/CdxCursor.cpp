@@ -90,7 +90,7 @@ bool CdxCursor::physicalStep(bool forward)
         for (;;) {
             if (m_path.size() > size_t(CdxTag::MaxDepth))
                 m_tag->m_index->fail(QStringLiteral("tag %1 is too deep").arg(m_tag->m_name));
-            auto n = m_tag->node(page);
+            auto n = m_tag->node(page, true);
             const int idx = forward ? 0 : int(n->entries.size()) - 1;
             m_path.push_back({n, idx});
             if (n->IsLeaf())

@@ -234,7 +234,7 @@ int64_t CdxIndex::allocatePage()
     return off;
 }
 
-std::shared_ptr<const CdxNode> CdxIndex::cachedNode(int64_t offset, int keyLength, uint8_t pad)
+std::shared_ptr<const CdxNode> CdxIndex::cachedNode(int64_t offset, int keyLength, uint8_t pad, bool touch)
 {
     CachePool &pool = CachePool::Instance();
     std::lock_guard<std::mutex> lock(pool.Mutex());
@@ -244,11 +244,12 @@ std::shared_ptr<const CdxNode> CdxIndex::cachedNode(int64_t offset, int keyLengt
     const CdxNode &n = *it->second->node;
     if (n.keyLength != keyLength || n.pad != pad)
         return nullptr;
-    pool.Touch(&it->second->item);
+    if (touch)
+        pool.Touch(&it->second->item);
     return it->second->node;
 }
 
-void CdxIndex::cacheNode(std::shared_ptr<const CdxNode> node)
+void CdxIndex::cacheNode(std::shared_ptr<const CdxNode> node, bool cold)
 {
     const uint32_t page = uint32_t(node->offset / PageSize);
     auto slot = std::make_unique<PageSlot>();
@@ -265,7 +266,7 @@ void CdxIndex::cacheNode(std::shared_ptr<const CdxNode> node)
     }
     if (!pool.MakeRoom(slot->item.bytes, this, true))
         return;
-    pool.Insert(&slot->item);
+    pool.Insert(&slot->item, cold);
     m_cache.emplace(page, std::move(slot));
 }
 
@@ -285,12 +286,12 @@ void CdxIndex::clearCache()
     m_cache.clear();
 }
 
-std::shared_ptr<const CdxNode> CdxIndex::Node(int64_t offset, int keyLength, uint8_t pad)
+std::shared_ptr<const CdxNode> CdxIndex::Node(int64_t offset, int keyLength, uint8_t pad, bool inPassing)
 {
     if (m_readDepth == 0 && m_writeDepth == 0 && !m_exclusive)
         throw EDatabaseError(QStringLiteral("Index %1 read without a lock").arg(m_path));
     if (offset >= 0)
-        if (auto hit = cachedNode(offset, keyLength, pad))
+        if (auto hit = cachedNode(offset, keyLength, pad, !inPassing))
             return hit;
     if (offset < 512 || offset % PageSize || offset + PageSize > m_size)
         fail(QStringLiteral("a page offset %1 outside the file").arg(offset));
@@ -302,7 +303,7 @@ std::shared_ptr<const CdxNode> CdxIndex::Node(int64_t offset, int keyLength, uin
     } catch (const cdx::EBadPage &e) {
         fail(e.Message());
     }
-    cacheNode(n);
+    cacheNode(n, inPassing && n->IsLeaf());
     return n;
 }
 

@@ -241,6 +241,34 @@ private slots:
         }
     }
 
+    // Leaves a walk steps onto are read once in passing: walking a tag far
+    // larger than the pool takes their room from each other, not from the
+    // records another table keeps.
+    void tagWalkLeavesWhatWasKept()
+    {
+        QTemporaryDir dir;
+        const QString otherPath = makeTable(dir.path());
+        DbfFile::SetCacheBudget(66 * 1024 + 48 * 1024); // a block and a few pages
+        XbaseTable a(m_path, XbaseTable::Options{true, false});
+        XbaseTable b(otherPath, XbaseTable::Options{false, false});
+        XbaseTable writer(m_path, XbaseTable::Options{false, false});
+        const QByteArray old = readAs(a.Dbf(), 100, DbfFile::Read::Walk);
+        const QByteArray changed = withName(writer.Dbf(), 100, QStringLiteral("Passou"));
+        write(writer.Dbf(), 100, changed);
+        const auto restore = qScopeGuard([&] { write(writer.Dbf(), 100, old); });
+        for (const char *name : {"NOME", "CODIGO"}) {
+            CdxCursor c(*b.FindTag(QString::fromLatin1(name)));
+            int keys = 0;
+            for (bool ok = c.Last(); ok; ok = c.Prior())
+                ++keys;
+            QCOMPARE(keys, kRecords);
+            for (bool ok = c.First(); ok; ok = c.Next())
+                --keys;
+            QCOMPARE(keys, 0);
+        }
+        QCOMPARE(readAs(a.Dbf(), 100, DbfFile::Read::Walk), old); // a's block stayed
+    }
+
     void closedTablesGiveBackTheirShare()
     {
         CachePool &pool = CachePool::Instance();
