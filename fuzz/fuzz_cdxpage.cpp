@@ -18,12 +18,13 @@ namespace {
 
 void sameNode(const CdxNode &a, const CdxNode &b)
 {
-    if (a.attr != b.attr || a.left != b.left || a.right != b.right || a.entries.size() != b.entries.size())
+    if (a.attr != b.attr || a.left != b.left || a.right != b.right || a.Count() != b.Count()
+        || a.keyLength != b.keyLength)
         abort();
-    for (size_t i = 0; i < a.entries.size(); ++i) {
-        if (a.entries[i].recno != b.entries[i].recno || a.entries[i].child != b.entries[i].child)
+    for (size_t i = 0; i < a.Count(); ++i) {
+        if (a.Recno(i) != b.Recno(i) || a.Child(i) != b.Child(i))
             abort();
-        if (a.KeySize(i) != b.KeySize(i) || std::memcmp(a.KeyAt(i), b.KeyAt(i), a.KeySize(i)) != 0)
+        if (std::memcmp(a.KeyAt(i), b.KeyAt(i), size_t(a.keyLength)) != 0)
             abort();
     }
 }
@@ -45,9 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } catch (const EDatabaseError &) {
         return 0;
     }
-    for (size_t i = 0; i < node->entries.size(); ++i)
-        if (node->KeySize(i) != size_t(keyLength) || (node->IsLeaf() && node->entries[i].child != 0))
-            abort();
+    if (node->keyLength != keyLength || node->keys.size() != node->Count() * size_t(keyLength)
+        || node->children.size() != (node->IsLeaf() ? 0 : node->Count()))
+        abort();
 
     // A page another engine packed tighter than we do may not fit our layout:
     // then, and only then, encoding raises.

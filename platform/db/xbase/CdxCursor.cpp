@@ -17,21 +17,16 @@ void CdxCursor::settle()
         return;
     }
     const CdxTag::Level &l = m_path.back();
-    if (l.idx < 0 || l.idx >= int(l.node->entries.size())) {
+    if (l.idx < 0 || l.idx >= int(l.node->Count())) {
         m_valid = false;
         return;
     }
     const CdxNode &node = *l.node;
-    const CdxEntry &e = node.entries[size_t(l.idx)];
-    if (!node.keys.empty()) {
-        // Copied from the page's key block into our own buffer: no shared
-        // string to count, and the bytes are those the search just read.
-        m_keyValue.resize(node.keyLength);
-        std::memcpy(m_keyValue.data(), node.KeyAt(size_t(l.idx)), size_t(node.keyLength));
-    } else {
-        m_keyValue = e.key;
-    }
-    m_recno = e.recno;
+    // Copied from the page's key block into our own buffer: no shared string
+    // to count, and the bytes are those the search just read.
+    m_keyValue.resize(node.keyLength);
+    std::memcpy(m_keyValue.data(), node.KeyAt(size_t(l.idx)), size_t(node.keyLength));
+    m_recno = node.recnos[size_t(l.idx)];
     m_valid = true;
 }
 
@@ -41,17 +36,17 @@ bool CdxCursor::physicalFirst(bool last)
     int64_t page = m_tag->root();
     for (int depth = 0; depth < CdxTag::MaxDepth; ++depth) {
         auto n = m_tag->node(page);
-        const int idx = last ? int(n->entries.size()) - 1 : 0;
+        const int idx = last ? int(n->Count()) - 1 : 0;
         m_path.push_back({n, n->IsLeaf() ? idx : std::max(idx, 0)});
         if (n->IsLeaf()) {
-            if (n->entries.empty())
+            if (n->Empty())
                 return physicalStep(!last); // an empty page: move on
             settle();
             return m_valid;
         }
-        if (n->entries.empty())
+        if (n->Empty())
             m_tag->m_index->fail(QStringLiteral("tag %1 has an empty interior page").arg(m_tag->m_name));
-        page = int64_t(n->entries[size_t(m_path.back().idx)].child);
+        page = int64_t(n->Child(size_t(m_path.back().idx)));
     }
     m_tag->m_index->fail(QStringLiteral("tag %1 is too deep").arg(m_tag->m_name));
 }
@@ -64,7 +59,7 @@ bool CdxCursor::physicalStep(bool forward)
     }
     CdxTag::Level &leaf = m_path.back();
     const int next = leaf.idx + (forward ? 1 : -1);
-    if (next >= 0 && next < int(leaf.node->entries.size())) {
+    if (next >= 0 && next < int(leaf.node->Count())) {
         leaf.idx = next;
         settle();
         return true;
@@ -75,7 +70,7 @@ bool CdxCursor::physicalStep(bool forward)
         while (level >= 0) {
             CdxTag::Level &l = m_path[size_t(level)];
             const int n = l.idx + (forward ? 1 : -1);
-            if (n >= 0 && n < int(l.node->entries.size())) {
+            if (n >= 0 && n < int(l.node->Count())) {
                 l.idx = n;
                 break;
             }
@@ -86,20 +81,20 @@ bool CdxCursor::physicalStep(bool forward)
             return false;
         }
         m_path.resize(size_t(level) + 1);
-        int64_t page = int64_t(m_path.back().node->entries[size_t(m_path.back().idx)].child);
+        int64_t page = int64_t(m_path.back().node->Child(size_t(m_path.back().idx)));
         for (;;) {
             if (m_path.size() > size_t(CdxTag::MaxDepth))
                 m_tag->m_index->fail(QStringLiteral("tag %1 is too deep").arg(m_tag->m_name));
             auto n = m_tag->node(page, true);
-            const int idx = forward ? 0 : int(n->entries.size()) - 1;
+            const int idx = forward ? 0 : int(n->Count()) - 1;
             m_path.push_back({n, idx});
             if (n->IsLeaf())
                 break;
-            if (n->entries.empty())
+            if (n->Empty())
                 m_tag->m_index->fail(QStringLiteral("tag %1 has an empty interior page").arg(m_tag->m_name));
-            page = int64_t(n->entries[size_t(idx)].child);
+            page = int64_t(n->Child(size_t(idx)));
         }
-        if (!m_path.back().node->entries.empty()) {
+        if (!m_path.back().node->Empty()) {
             settle();
             return true;
         }
@@ -137,7 +132,7 @@ bool CdxCursor::step(bool forward)
     if (fresh()) {
         CdxTag::Level &leaf = m_path.back();
         const int next = leaf.idx + (physForward ? 1 : -1);
-        if (next >= 0 && next < int(leaf.node->entries.size())) {
+        if (next >= 0 && next < int(leaf.node->Count())) {
             leaf.idx = next;
             settle();
             return true;
@@ -149,15 +144,15 @@ bool CdxCursor::step(bool forward)
         const uint32_t rec = m_recno;
         resync();
         CdxTag::Level &leaf = m_path.back();
-        const bool exact = leaf.idx < int(leaf.node->entries.size()) && leaf.node->KeyEquals(size_t(leaf.idx), key)
-            && leaf.node->entries[size_t(leaf.idx)].recno == rec;
+        const bool exact = leaf.idx < int(leaf.node->Count()) && leaf.node->KeyEquals(size_t(leaf.idx), key)
+            && leaf.node->recnos[size_t(leaf.idx)] == rec;
         if (!exact && physForward) {
             // The entry went away; the one after it is where we stand.
-            if (leaf.idx < int(leaf.node->entries.size())) {
+            if (leaf.idx < int(leaf.node->Count())) {
                 settle();
                 return true;
             }
-            leaf.idx = int(leaf.node->entries.size()) - 1;
+            leaf.idx = int(leaf.node->Count()) - 1;
             if (leaf.idx < 0) {
                 return physicalStep(true);
             }
@@ -172,9 +167,9 @@ uint32_t CdxCursor::RecnoAhead(int steps, bool forward) const
         return 0;
     const CdxTag::Level &leaf = m_path.back();
     const int i = leaf.idx + (forward != m_tag->m_descending ? steps : -steps);
-    if (i < 0 || i >= int(leaf.node->entries.size()))
+    if (i < 0 || i >= int(leaf.node->Count()))
         return 0;
-    return leaf.node->entries[size_t(i)].recno;
+    return leaf.node->recnos[size_t(i)];
 }
 
 bool CdxCursor::Next() { return step(true); }
@@ -186,8 +181,8 @@ bool CdxCursor::GoTo(const QByteArray &key, uint32_t recno)
     m_generation = m_tag->m_index->Generation();
     m_path = m_tag->descend(key, recno, true);
     CdxTag::Level &leaf = m_path.back();
-    if (leaf.idx >= int(leaf.node->entries.size())) {
-        leaf.idx = int(leaf.node->entries.size()) - 1;
+    if (leaf.idx >= int(leaf.node->Count())) {
+        leaf.idx = int(leaf.node->Count()) - 1;
         if (!physicalStep(true))
             return false;
     } else {
@@ -213,7 +208,7 @@ bool CdxCursor::Seek(const QByteArray &key)
         if (depth >= CdxTag::MaxDepth)
             m_tag->m_index->fail(QStringLiteral("tag %1 is too deep").arg(m_tag->m_name));
         auto node = m_tag->node(page);
-        int lo = 0, hi = int(node->entries.size());
+        int lo = 0, hi = int(node->Count());
         while (lo < hi) {
             const int mid = (lo + hi) / 2;
             if (before(*node, mid))
@@ -225,14 +220,14 @@ bool CdxCursor::Seek(const QByteArray &key)
             m_path.push_back({node, lo});
             break;
         }
-        if (node->entries.empty())
+        if (node->Empty())
             m_tag->m_index->fail(QStringLiteral("tag %1 has an empty interior page").arg(m_tag->m_name));
-        const int idx = std::min(lo, int(node->entries.size()) - 1);
+        const int idx = std::min(lo, int(node->Count()) - 1);
         m_path.push_back({node, idx});
-        page = int64_t(node->entries[size_t(idx)].child);
+        page = int64_t(node->Child(size_t(idx)));
     }
     CdxTag::Level &leaf = m_path.back();
-    const int size = int(leaf.node->entries.size());
+    const int size = int(leaf.node->Count());
     if (!desc) {
         if (leaf.idx < size) {
             settle();

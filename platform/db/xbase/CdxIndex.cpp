@@ -315,7 +315,7 @@ std::shared_ptr<const CdxNode> CdxIndex::writeNode(const CdxNode &node, int keyL
     m_size = std::max(m_size, node.offset + PageSize);
     // The page's one cached view is this one now.
     auto cached = std::make_shared<CdxNode>(node);
-    cached->IndexKeys(keyLength);
+    cached->keyLength = keyLength;
     cached->pad = pad;
     cached->orderSeen = true; // its keys were placed in the order in use
     cacheNode(cached);
@@ -365,15 +365,16 @@ void CdxIndex::buildTag(CdxTag &tag, std::vector<CdxEntry> entries)
     {
         CdxNode cur;
         cur.attr = CdxNode::Leaf;
-        for (CdxEntry &e : entries) {
-            cur.entries.push_back(std::move(e));
+        cur.keyLength = kl;
+        for (const CdxEntry &e : entries) {
+            cur.PushBack(e.key, e.recno, 0);
             if (!cdx::Fits(cur, kl, pad)) {
-                CdxEntry last = std::move(cur.entries.back());
-                cur.entries.pop_back();
+                cur.EraseEntry(cur.Count() - 1);
                 level.push_back(std::move(cur));
                 cur = CdxNode();
                 cur.attr = CdxNode::Leaf;
-                cur.entries.push_back(std::move(last));
+                cur.keyLength = kl;
+                cur.PushBack(e.key, e.recno, 0);
             }
         }
         level.push_back(std::move(cur));
@@ -395,15 +396,17 @@ void CdxIndex::buildTag(CdxTag &tag, std::vector<CdxEntry> entries)
         }
         std::vector<CdxNode> up;
         CdxNode cur;
+        cur.keyLength = kl;
         for (CdxNode &n : level) {
             writeNode(n, kl, pad);
-            cur.entries.push_back(CdxEntry{n.entries.back().key, n.entries.back().recno, uint32_t(n.offset)});
-            if (int(cur.entries.size()) == capacity) {
+            cur.PushBack(n.Key(n.Count() - 1), n.recnos.back(), uint32_t(n.offset));
+            if (int(cur.Count()) == capacity) {
                 up.push_back(std::move(cur));
                 cur = CdxNode();
+                cur.keyLength = kl;
             }
         }
-        if (!cur.entries.empty())
+        if (!cur.Empty())
             up.push_back(std::move(cur));
         level = std::move(up);
     }

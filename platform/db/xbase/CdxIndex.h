@@ -29,53 +29,51 @@ struct CdxEntry {
     uint32_t child = 0;
 };
 
-/// A decoded page. Pages read or written by a tag keep their keys side by
-/// side in `keys` (no key in the entries); a node being changed holds each
-/// key in its entry (see Editable).
+/// A decoded page: the keys side by side (each `keyLength` bytes), the record
+/// numbers, and for an interior page the children, one per key. Kept compact:
+/// the page cache holds many of these.
 struct CdxNode {
     static constexpr uint16_t Root = 1;
     static constexpr uint16_t Leaf = 2;
     int64_t offset = 0;
-    uint16_t attr = 0;
     int64_t left = -1;
     int64_t right = -1;
-    std::vector<CdxEntry> entries;
-    // The entries' keys side by side (each keyLength bytes); empty when the
-    // keys are in the entries.
-    std::vector<uint8_t> keys;
-    int keyLength = 0;
+    uint16_t attr = 0;
     uint8_t pad = 0;
     // Looked over for the order of its keys (CdxTag).
     mutable bool orderSeen = false;
+    int keyLength = 0;
+    std::vector<uint8_t> keys;
+    std::vector<uint32_t> recnos;
+    // Interior pages only (set attr before adding entries).
+    std::vector<uint32_t> children;
+
     bool IsLeaf() const { return attr & Leaf; }
     bool IsRoot() const { return attr & Root; }
-    /// Moves the entries' keys into `keys` when all have `length` bytes.
-    void IndexKeys(int length);
-    /// Key of entry i: from `keys` when filled, else from the entry.
-    const uint8_t *KeyAt(size_t i) const
-    {
-        return keys.empty() ? reinterpret_cast<const uint8_t *>(entries[i].key.constData())
-                            : keys.data() + i * size_t(keyLength);
-    }
-    size_t KeySize(size_t i) const { return keys.empty() ? size_t(entries[i].key.size()) : size_t(keyLength); }
+    size_t Count() const { return recnos.size(); }
+    bool Empty() const { return recnos.empty(); }
+    const uint8_t *KeyAt(size_t i) const { return keys.data() + i * size_t(keyLength); }
     QByteArray Key(size_t i) const
     {
-        return QByteArray(reinterpret_cast<const char *>(KeyAt(i)), qsizetype(KeySize(i)));
+        return QByteArray(reinterpret_cast<const char *>(KeyAt(i)), qsizetype(keyLength));
     }
     bool KeyEquals(size_t i, const QByteArray &k) const
     {
-        return KeySize(i) == size_t(k.size()) && std::memcmp(KeyAt(i), k.constData(), KeySize(i)) == 0;
+        return size_t(k.size()) == size_t(keyLength) && std::memcmp(KeyAt(i), k.constData(), size_t(keyLength)) == 0;
     }
-    /// A copy with every key in its entry.
-    CdxNode Editable() const;
-    /// Changes that keep the node's form (keys side by side or in entries).
+    uint32_t Recno(size_t i) const { return recnos[i]; }
+    uint32_t Child(size_t i) const { return children.empty() ? 0 : children[i]; }
+    CdxEntry Entry(size_t i) const { return CdxEntry{Key(i), recnos[i], Child(i)}; }
+    /// Last entry with its key.
+    CdxEntry Last() const { return Entry(Count() - 1); }
+
+    /// Changes; every key must be keyLength bytes (EDatabaseError if not).
     void InsertEntry(size_t i, const QByteArray &key, uint32_t recno, uint32_t child);
+    void PushBack(const QByteArray &key, uint32_t recno, uint32_t child) { InsertEntry(Count(), key, recno, child); }
     void EraseEntry(size_t i);
     void SetEntry(size_t i, const QByteArray &key, uint32_t recno);
-    /// Entries [from, to) of another node of the same form.
+    /// Entries [from, to) of another node.
     void AssignRange(const CdxNode &n, size_t from, size_t to);
-    /// Last entry with its key.
-    CdxEntry Last() const { return CdxEntry{Key(entries.size() - 1), entries.back().recno, entries.back().child}; }
     /// Bytes the node takes in memory.
     size_t Footprint() const;
 };

@@ -28,8 +28,8 @@ struct LeafLayout {
 LeafLayout leafLayout(const CdxNode &n, int keyLength)
 {
     uint32_t maxRec = 0;
-    for (const CdxEntry &e : n.entries)
-        maxRec = std::max(maxRec, e.recno);
+    for (uint32_t r : n.recnos)
+        maxRec = std::max(maxRec, r);
     LeafLayout l;
     l.dupBits = bitsFor(uint64_t(keyLength));
     const int need = std::max(1, bitsFor(maxRec)) + 2 * l.dupBits;
@@ -59,7 +59,7 @@ int leafSize(const CdxNode &n, int keyLength, uint8_t pad, const LeafLayout &l)
 {
     int size = 0;
     const uint8_t *prev = nullptr;
-    for (size_t i = 0; i < n.entries.size(); ++i) {
+    for (size_t i = 0; i < n.Count(); ++i) {
         const uint8_t *k = n.KeyAt(i);
         const int trail = trailOf(k, keyLength, pad);
         const int dup = prev ? dupOf(prev, k, keyLength - trail) : 0;
@@ -81,7 +81,9 @@ std::shared_ptr<CdxNode> Decode(int64_t offset, const uint8_t *page, int keyLeng
     n->right = link(qFromLittleEndian<quint32>(page + Page::Right));
     if (n->attr > 3)
         throw EBadPage(QStringLiteral("page %1 has attributes %2").arg(offset).arg(n->attr));
-    n->entries.resize(size_t(count));
+    n->keyLength = keyLength;
+    n->pad = pad;
+    n->recnos.resize(size_t(count));
     if (n->IsLeaf()) {
         const uint32_t recMask = qFromLittleEndian<quint32>(page + Page::RecnoMask);
         const uint8_t dupMask = page[Page::DupMask], trailMask = page[Page::TrailMask];
@@ -112,31 +114,30 @@ std::shared_ptr<CdxNode> Decode(int64_t offset, const uint8_t *page, int keyLeng
                 std::memcpy(kd, kd - keyLength, size_t(dup));
             if (len > 0)
                 std::memcpy(kd + dup, page + pos, size_t(len));
-            n->entries[size_t(i)].recno = rec;
+            n->recnos[size_t(i)] = rec;
         }
     } else {
         if (count * (keyLength + 8) > Page::InteriorRoom)
             throw EBadPage(QStringLiteral("page %1 holds too many keys").arg(offset));
         n->keys.resize(size_t(count) * size_t(keyLength));
+        n->children.resize(size_t(count));
         for (int i = 0; i < count; ++i) {
             const uint8_t *p = page + Page::Entries + i * (keyLength + 8);
-            CdxEntry &e = n->entries[size_t(i)];
             std::memcpy(n->keys.data() + size_t(i) * size_t(keyLength), p, size_t(keyLength));
-            e.recno = qFromBigEndian<quint32>(p + keyLength);
-            e.child = qFromBigEndian<quint32>(p + keyLength + 4);
-            if (e.child % Page::Size || e.child < uint32_t(Page::Size))
-                throw EBadPage(QStringLiteral("page %1 points to %2").arg(offset).arg(e.child));
+            n->recnos[size_t(i)] = qFromBigEndian<quint32>(p + keyLength);
+            const uint32_t child = qFromBigEndian<quint32>(p + keyLength + 4);
+            if (child % Page::Size || child < uint32_t(Page::Size))
+                throw EBadPage(QStringLiteral("page %1 points to %2").arg(offset).arg(child));
+            n->children[size_t(i)] = child;
         }
     }
-    n->keyLength = keyLength;
-    n->pad = pad;
     return n;
 }
 
 bool Fits(const CdxNode &node, int keyLength, uint8_t pad)
 {
     if (!node.IsLeaf())
-        return int(node.entries.size()) * (keyLength + 8) <= Page::InteriorRoom;
+        return int(node.Count()) * (keyLength + 8) <= Page::InteriorRoom;
     const LeafLayout l = leafLayout(node, keyLength);
     return leafSize(node, keyLength, pad, l) <= Page::LeafRoom;
 }
@@ -145,14 +146,16 @@ QByteArray Encode(const CdxNode &node, int keyLength, uint8_t pad)
 {
     // Every key must have the tag's length: a node decoded for another tag
     // would otherwise be read past its keys.
-    for (size_t i = 0; i < node.entries.size(); ++i)
-        if (node.KeySize(i) != size_t(keyLength))
-            throw EDatabaseError(QStringLiteral("Index page %1 holds a key of %2 bytes in a tag of %3-byte keys")
-                                     .arg(node.offset).arg(node.KeySize(i)).arg(keyLength));
+    if (node.Count() > 0 && node.keyLength != keyLength)
+        throw EDatabaseError(QStringLiteral("Index page %1 holds keys of %2 bytes in a tag of %3-byte keys")
+                                 .arg(node.offset).arg(node.keyLength).arg(keyLength));
+    if (node.keys.size() != node.Count() * size_t(node.keyLength)
+        || (!node.IsLeaf() && node.children.size() != node.Count()))
+        throw EDatabaseError(QStringLiteral("Index page %1 is not whole").arg(node.offset));
     QByteArray out(Page::Size, '\0');
     auto *p = reinterpret_cast<uint8_t *>(out.data());
     qToLittleEndian<quint16>(node.attr, p + Page::Attributes);
-    qToLittleEndian<quint16>(uint16_t(node.entries.size()), p + Page::KeyCount);
+    qToLittleEndian<quint16>(uint16_t(node.Count()), p + Page::KeyCount);
     qToLittleEndian<quint32>(unlink(node.left), p + Page::Left);
     qToLittleEndian<quint32>(unlink(node.right), p + Page::Right);
     // A damaged page read from the file may hold more than our layout of
@@ -161,14 +164,13 @@ QByteArray Encode(const CdxNode &node, int keyLength, uint8_t pad)
         return EDatabaseError(QStringLiteral("Index page %1 holds more keys than fit in a page").arg(node.offset));
     };
     if (!node.IsLeaf()) {
-        if (int(node.entries.size()) * (keyLength + 8) > Page::InteriorRoom)
+        if (int(node.Count()) * (keyLength + 8) > Page::InteriorRoom)
             throw tooMany();
-        for (size_t i = 0; i < node.entries.size(); ++i) {
+        for (size_t i = 0; i < node.Count(); ++i) {
             uint8_t *e = p + Page::Entries + i * size_t(keyLength + 8);
-            const CdxEntry &ent = node.entries[i];
             std::memcpy(e, node.KeyAt(i), size_t(keyLength));
-            qToBigEndian<quint32>(ent.recno, e + keyLength);
-            qToBigEndian<quint32>(ent.child, e + keyLength + 4);
+            qToBigEndian<quint32>(node.recnos[i], e + keyLength);
+            qToBigEndian<quint32>(node.children[i], e + keyLength + 4);
         }
         return out;
     }
@@ -177,7 +179,7 @@ QByteArray Encode(const CdxNode &node, int keyLength, uint8_t pad)
     int pos = Page::Size;
     const uint8_t *prev = nullptr;
     const int infoStart = Page::LeafEntries;
-    for (size_t i = 0; i < node.entries.size(); ++i) {
+    for (size_t i = 0; i < node.Count(); ++i) {
         const uint8_t *k = node.KeyAt(i);
         const int trail = trailOf(k, keyLength, pad);
         const int dup = prev ? dupOf(prev, k, keyLength - trail) : 0;
@@ -185,14 +187,14 @@ QByteArray Encode(const CdxNode &node, int keyLength, uint8_t pad)
         pos -= len;
         if (pos < infoStart + int(i + 1) * l.bytes)
             throw tooMany();
-        const uint64_t v = uint64_t(node.entries[i].recno) | uint64_t(dup) << l.recBits
+        const uint64_t v = uint64_t(node.recnos[i]) | uint64_t(dup) << l.recBits
             | uint64_t(trail) << (l.recBits + l.dupBits);
         for (int b = 0; b < l.bytes; ++b)
             p[Page::LeafEntries + int(i) * l.bytes + b] = uint8_t(v >> (8 * b));
         std::memcpy(p + pos, k + dup, size_t(len));
         prev = k;
     }
-    const int used = Page::Size - pos + int(node.entries.size()) * l.bytes;
+    const int used = Page::Size - pos + int(node.Count()) * l.bytes;
     qToLittleEndian<quint16>(uint16_t(Page::LeafRoom - used), p + Page::FreeBytes);
     qToLittleEndian<quint32>(l.recBits >= 32 ? 0xFFFFFFFFu : (uint32_t(1) << l.recBits) - 1, p + Page::RecnoMask);
     p[Page::DupMask] = uint8_t((1u << l.dupBits) - 1);
@@ -229,84 +231,58 @@ namespace db::xbase {
 // ---------------------------------------------------------------------------
 // CdxNode: a decoded page, and the changes made to one before it is encoded
 
-void CdxNode::IndexKeys(int length)
+namespace {
+
+void checkKey(const CdxNode &n, const QByteArray &key)
 {
-    if (!keys.empty() && keyLength == length)
-        return;
-    if (!keys.empty())
-        *this = Editable();
-    keyLength = length;
-    for (const CdxEntry &e : entries)
-        if (e.key.size() != length)
-            return;
-    keys.resize(entries.size() * size_t(length));
-    for (size_t i = 0; i < entries.size(); ++i) {
-        std::memcpy(keys.data() + i * size_t(length), entries[i].key.constData(), size_t(length));
-        entries[i].key = QByteArray();
-    }
+    if (key.size() != n.keyLength)
+        throw EDatabaseError(QStringLiteral("Index page %1: a key of %2 bytes among keys of %3")
+                                 .arg(n.offset).arg(key.size()).arg(n.keyLength));
 }
 
-CdxNode CdxNode::Editable() const
-{
-    CdxNode n = *this;
-    if (!keys.empty()) {
-        for (size_t i = 0; i < n.entries.size(); ++i)
-            n.entries[i].key = Key(i);
-        n.keys.clear();
-    }
-    return n;
-}
+} // namespace
 
 void CdxNode::InsertEntry(size_t i, const QByteArray &key, uint32_t recno, uint32_t child)
 {
-    if (!keys.empty() || (entries.empty() && keyLength > 0 && key.size() == keyLength)) {
-        if (key.size() != keyLength) {
-            *this = Editable();
-        } else {
-            keys.insert(keys.begin() + qsizetype(i) * keyLength, reinterpret_cast<const uint8_t *>(key.constData()),
-                        reinterpret_cast<const uint8_t *>(key.constData()) + keyLength);
-            entries.insert(entries.begin() + qsizetype(i), CdxEntry{QByteArray(), recno, child});
-            return;
-        }
-    }
-    entries.insert(entries.begin() + qsizetype(i), CdxEntry{key, recno, child});
+    if (Empty() && keys.empty() && keyLength == 0)
+        keyLength = int(key.size());
+    checkKey(*this, key);
+    const auto *k = reinterpret_cast<const uint8_t *>(key.constData());
+    keys.insert(keys.begin() + qsizetype(i) * keyLength, k, k + keyLength);
+    recnos.insert(recnos.begin() + qsizetype(i), recno);
+    if (!IsLeaf())
+        children.insert(children.begin() + qsizetype(i), child);
 }
 
 void CdxNode::EraseEntry(size_t i)
 {
-    if (!keys.empty())
-        keys.erase(keys.begin() + qsizetype(i) * keyLength, keys.begin() + qsizetype(i + 1) * keyLength);
-    entries.erase(entries.begin() + qsizetype(i));
+    keys.erase(keys.begin() + qsizetype(i) * keyLength, keys.begin() + qsizetype(i + 1) * keyLength);
+    recnos.erase(recnos.begin() + qsizetype(i));
+    if (!children.empty())
+        children.erase(children.begin() + qsizetype(i));
 }
 
 void CdxNode::SetEntry(size_t i, const QByteArray &key, uint32_t recno)
 {
-    if (!keys.empty() && key.size() != keyLength)
-        *this = Editable();
-    if (!keys.empty())
-        std::memcpy(keys.data() + i * size_t(keyLength), key.constData(), size_t(keyLength));
-    else
-        entries[i].key = key;
-    entries[i].recno = recno;
+    checkKey(*this, key);
+    std::memcpy(keys.data() + i * size_t(keyLength), key.constData(), size_t(keyLength));
+    recnos[i] = recno;
 }
 
 void CdxNode::AssignRange(const CdxNode &n, size_t from, size_t to)
 {
-    entries.assign(n.entries.begin() + qsizetype(from), n.entries.begin() + qsizetype(to));
     keyLength = n.keyLength;
-    if (n.keys.empty())
-        keys.clear();
+    keys.assign(n.keys.begin() + qsizetype(from) * n.keyLength, n.keys.begin() + qsizetype(to) * n.keyLength);
+    recnos.assign(n.recnos.begin() + qsizetype(from), n.recnos.begin() + qsizetype(to));
+    if (n.children.empty())
+        children.clear();
     else
-        keys.assign(n.keys.begin() + qsizetype(from) * n.keyLength, n.keys.begin() + qsizetype(to) * n.keyLength);
+        children.assign(n.children.begin() + qsizetype(from), n.children.begin() + qsizetype(to));
 }
 
 size_t CdxNode::Footprint() const
 {
-    size_t bytes = sizeof(CdxNode) + entries.capacity() * sizeof(CdxEntry) + keys.capacity();
-    if (keys.empty())
-        for (const CdxEntry &e : entries)
-            bytes += size_t(e.key.capacity()) + 24;
-    return bytes;
+    return sizeof(CdxNode) + keys.capacity() + (recnos.capacity() + children.capacity()) * sizeof(uint32_t);
 }
 
 } // namespace db::xbase

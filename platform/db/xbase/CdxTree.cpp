@@ -65,11 +65,11 @@ void CdxTag::walkLeaves(bool noteOrder, Visit &&visit)
             stack.pop_back();
             continue;
         }
-        if (f.i >= f.node->entries.size()) {
+        if (f.i >= f.node->Count()) {
             stack.pop_back();
             continue;
         }
-        const int64_t child = int64_t(f.node->entries[f.i++].child);
+        const int64_t child = int64_t(f.node->Child(f.i++));
         if (stack.size() >= size_t(MaxDepth))
             m_index->fail(QStringLiteral("tag %1 is deeper than %2 levels").arg(m_name).arg(MaxDepth));
         if (++visited > size_t(m_index->m_size / CdxIndex::PageSize) + 1)
@@ -90,8 +90,8 @@ const Collation &CdxTag::Order()
     CdxIndex::ReadGuard guard(*m_index);
     CollationDetector detector(m_index->Table().CodePage().Number());
     walkLeaves(false, [&](const CdxNode &leaf) {
-        for (size_t i = 0; i < leaf.entries.size(); ++i)
-            detector.Add(leaf.KeyAt(i), leaf.KeySize(i));
+        for (size_t i = 0; i < leaf.Count(); ++i)
+            detector.Add(leaf.KeyAt(i), size_t(leaf.keyLength));
     });
     m_order = detector.Result();
     return *m_order;
@@ -136,9 +136,9 @@ void CdxTag::seeOrder(const CdxNode &n)
     // learn it now.
     n.orderSeen = true;
     const Collation &national = nationalOrder();
-    for (size_t i = 1; i < n.entries.size() && !(m_notMachine && m_notNational); ++i) {
+    for (size_t i = 1; i < n.Count() && !(m_notMachine && m_notNational); ++i) {
         const uint8_t *a = n.KeyAt(i - 1), *b = n.KeyAt(i);
-        const size_t len = std::min(n.KeySize(i - 1), n.KeySize(i));
+        const size_t len = size_t(n.keyLength);
         for (size_t j = 0; j < len; ++j) {
             if (a[j] != b[j]) {
                 m_notMachine = m_notMachine || a[j] > b[j];
@@ -164,7 +164,7 @@ int CdxTag::compareKeyed(const uint8_t *a, size_t alen, uint32_t ra, const QByte
 
 int CdxTag::CompareEntry(const CdxNode &n, size_t i, const QByteArray &b, uint32_t rb)
 {
-    return compareKeyed(n.KeyAt(i), n.KeySize(i), n.entries[i].recno, b, rb);
+    return compareKeyed(n.KeyAt(i), size_t(n.keyLength), n.recnos[i], b, rb);
 }
 
 int CdxTag::CompareEntries(const QByteArray &a, uint32_t ra, const QByteArray &b, uint32_t rb)
@@ -213,7 +213,7 @@ std::vector<CdxTag::Level> CdxTag::descend(const QByteArray &key, uint32_t recno
     for (int depth = 0; depth < MaxDepth; ++depth) {
         auto n = node(page);
         // The first entry not before (key, recno).
-        int lo = 0, hi = int(n->entries.size());
+        int lo = 0, hi = int(n->Count());
         while (lo < hi) {
             const int mid = (lo + hi) / 2;
             if (CompareEntry(*n, size_t(mid), key, recno) < 0)
@@ -225,11 +225,11 @@ std::vector<CdxTag::Level> CdxTag::descend(const QByteArray &key, uint32_t recno
             path.push_back({n, lo});
             return path;
         }
-        if (n->entries.empty())
+        if (n->Empty())
             m_index->fail(QStringLiteral("tag %1 has an empty interior page %2").arg(m_name).arg(page));
-        const int idx = std::min(lo, int(n->entries.size()) - 1);
+        const int idx = std::min(lo, int(n->Count()) - 1);
         path.push_back({n, idx});
-        page = int64_t(n->entries[size_t(idx)].child);
+        page = int64_t(n->Child(size_t(idx)));
     }
     m_index->fail(QStringLiteral("tag %1 is deeper than %2 levels").arg(m_name).arg(MaxDepth));
 }
@@ -239,12 +239,12 @@ bool CdxTag::findPath(int64_t page, const QByteArray &key, uint32_t recno, std::
     if (depth >= MaxDepth)
         m_index->fail(QStringLiteral("tag %1 is deeper than %2 levels").arg(m_name).arg(MaxDepth));
     auto n = node(page);
-    for (size_t i = 0; i < n->entries.size(); ++i) {
+    for (size_t i = 0; i < n->Count(); ++i) {
         path.push_back({n, int(i)});
         if (n->IsLeaf()) {
-            if (n->entries[i].recno == recno && n->KeyEquals(i, key))
+            if (n->recnos[i] == recno && n->KeyEquals(i, key))
                 return true;
-        } else if (findPath(int64_t(n->entries[i].child), key, recno, path, depth + 1)) {
+        } else if (findPath(int64_t(n->Child(i)), key, recno, path, depth + 1)) {
             return true;
         }
         path.pop_back();
@@ -267,19 +267,19 @@ void CdxTag::lowerBounds(std::vector<Level> &path, int from, const CdxEntry &bou
 {
     for (int l = from; l >= 0; --l) {
         Level &lv = path[size_t(l)];
-        if (lv.node->entries[size_t(lv.idx)].recno == bound.recno && lv.node->KeyEquals(size_t(lv.idx), bound.key))
+        if (lv.node->recnos[size_t(lv.idx)] == bound.recno && lv.node->KeyEquals(size_t(lv.idx), bound.key))
             return;
         CdxNode copy = *lv.node;
         copy.SetEntry(size_t(lv.idx), bound.key, bound.recno);
         lv.node = put(copy);
-        if (lv.idx != int(copy.entries.size()) - 1)
+        if (lv.idx != int(copy.Count()) - 1)
             return;
     }
 }
 
 std::vector<CdxNode> CdxTag::split(const CdxNode &n, bool appendMode)
 {
-    const int count = int(n.entries.size());
+    const int count = int(n.Count());
     auto make = [&](int from, int to) {
         CdxNode p;
         p.attr = uint16_t(n.attr & ~CdxNode::Root);
@@ -327,10 +327,10 @@ void CdxTag::Insert(const QByteArray &key, uint32_t recno)
     std::vector<Level> path = descend(key, recno, true);
     CdxNode leaf = *path.back().node;
     const int idx = path.back().idx;
-    if (idx < int(leaf.entries.size()) && leaf.entries[size_t(idx)].recno == recno && leaf.KeyEquals(size_t(idx), key))
+    if (idx < int(leaf.Count()) && leaf.recnos[size_t(idx)] == recno && leaf.KeyEquals(size_t(idx), key))
         return;
     leaf.InsertEntry(size_t(idx), key, recno, 0);
-    const bool atEnd = idx == int(leaf.entries.size()) - 1;
+    const bool atEnd = idx == int(leaf.Count()) - 1;
     const int depth = int(path.size());
     if (cdx::Fits(leaf, m_keyLength, pad())) {
         if (atEnd)
@@ -353,8 +353,9 @@ void CdxTag::Insert(const QByteArray &key, uint32_t recno)
             CdxNode root;
             root.offset = m_index->allocatePage();
             root.attr = CdxNode::Root;
+            root.keyLength = m_keyLength;
             for (const CdxNode &p : pieces)
-                root.entries.push_back(CdxEntry{p.Last().key, p.entries.back().recno, uint32_t(p.offset)});
+                root.PushBack(p.Key(p.Count() - 1), p.recnos.back(), uint32_t(p.offset));
             put(root);
             writeRoot(root.offset);
             break;
@@ -363,12 +364,12 @@ void CdxTag::Insert(const QByteArray &key, uint32_t recno)
         const int j = path[size_t(level)].idx;
         parent.EraseEntry(size_t(j));
         for (size_t k = 0; k < pieces.size(); ++k)
-            parent.InsertEntry(size_t(j) + k, pieces[k].Last().key, pieces[k].entries.back().recno,
+            parent.InsertEntry(size_t(j) + k, pieces[k].Last().key, pieces[k].recnos.back(),
                                uint32_t(pieces[k].offset));
-        const bool lastInParent = j + int(pieces.size()) == int(parent.entries.size());
+        const bool lastInParent = j + int(pieces.size()) == int(parent.Count());
         if (cdx::Fits(parent, m_keyLength, pad())) {
             if (lastInParent)
-                raiseBounds(path, level - 1, parent.Last().key, parent.entries.back().recno);
+                raiseBounds(path, level - 1, parent.Last().key, parent.recnos.back());
             put(parent);
             break;
         }
@@ -399,7 +400,7 @@ bool CdxTag::Remove(const QByteArray &key, uint32_t recno)
     {
         const CdxNode &leaf = *path.back().node;
         const int idx = path.back().idx;
-        if (!(idx < int(leaf.entries.size()) && leaf.entries[size_t(idx)].recno == recno
+        if (!(idx < int(leaf.Count()) && leaf.recnos[size_t(idx)] == recno
               && leaf.KeyEquals(size_t(idx), key))) {
             // Not where the order puts it: look through the whole tree.
             path.clear();
@@ -409,12 +410,12 @@ bool CdxTag::Remove(const QByteArray &key, uint32_t recno)
     }
     CdxNode leaf = *path.back().node;
     const int idx = path.back().idx;
-    const bool wasLast = idx == int(leaf.entries.size()) - 1;
+    const bool wasLast = idx == int(leaf.Count()) - 1;
     leaf.EraseEntry(size_t(idx));
     const int depth = int(path.size());
-    if (!leaf.entries.empty() || leaf.IsRoot()) {
+    if (!leaf.Empty() || leaf.IsRoot()) {
         path.back().node = put(leaf);
-        if (wasLast && !leaf.entries.empty())
+        if (wasLast && !leaf.Empty())
             lowerBounds(path, depth - 2, leaf.Last());
         return true;
     }
@@ -423,13 +424,13 @@ bool CdxTag::Remove(const QByteArray &key, uint32_t recno)
     for (int level = depth - 2; level >= 0; --level) {
         CdxNode parent = *path[size_t(level)].node;
         const int j = path[size_t(level)].idx;
-        const bool lastP = j == int(parent.entries.size()) - 1;
+        const bool lastP = j == int(parent.Count()) - 1;
         parent.EraseEntry(size_t(j));
-        if (!parent.entries.empty() || parent.IsRoot()) {
-            if (parent.entries.empty())
+        if (!parent.Empty() || parent.IsRoot()) {
+            if (parent.Empty())
                 parent.attr = CdxNode::Root | CdxNode::Leaf;
             path[size_t(level)].node = put(parent);
-            if (lastP && !parent.entries.empty())
+            if (lastP && !parent.Empty())
                 lowerBounds(path, level - 1, parent.Last());
             break;
         }
@@ -455,8 +456,8 @@ std::vector<CdxEntry> CdxTag::Entries()
     CdxIndex::ReadGuard guard(*m_index);
     std::vector<CdxEntry> out;
     walkLeaves(true, [&](const CdxNode &leaf) {
-        for (size_t i = 0; i < leaf.entries.size(); ++i)
-            out.push_back(CdxEntry{leaf.Key(i), leaf.entries[i].recno, leaf.entries[i].child});
+        for (size_t i = 0; i < leaf.Count(); ++i)
+            out.push_back(CdxEntry{leaf.Key(i), leaf.recnos[i], leaf.Child(i)});
     });
     return out;
 }
@@ -477,30 +478,29 @@ void CdxTag::checkNode(int64_t page, int depth, const CdxEntry *bound, bool stri
     }
     if (n->IsLeaf()) {
         leaves.push_back(page);
-        for (size_t i = 0; i < n->entries.size(); ++i) {
-            const CdxEntry &e = n->entries[i];
+        for (size_t i = 0; i < n->Count(); ++i) {
             if (havePrev && CompareEntry(*n, i, prevKey, prevRec) <= 0) {
-                fault = QStringLiteral("page %1: keys out of order at record %2").arg(page).arg(e.recno);
+                fault = QStringLiteral("page %1: keys out of order at record %2").arg(page).arg(n->recnos[i]);
                 return;
             }
             prevKey = n->Key(i);
-            prevRec = e.recno;
+            prevRec = n->recnos[i];
             havePrev = true;
         }
     } else {
-        if (n->entries.empty()) {
+        if (n->Empty()) {
             fault = QStringLiteral("page %1: empty interior page").arg(page);
             return;
         }
-        for (size_t i = 0; i < n->entries.size(); ++i) {
-            const CdxEntry e{n->Key(i), n->entries[i].recno, n->entries[i].child};
+        for (size_t i = 0; i < n->Count(); ++i) {
+            const CdxEntry e = n->Entry(i);
             checkNode(int64_t(e.child), depth + 1, &e, strict, leaves, fault, prevKey, prevRec, havePrev);
             if (!fault.isEmpty())
                 return;
         }
     }
-    if (bound && !n->entries.empty()) {
-        const int c = CompareEntry(*n, n->entries.size() - 1, bound->key, bound->recno);
+    if (bound && !n->Empty()) {
+        const int c = CompareEntry(*n, n->Count() - 1, bound->key, bound->recno);
         if (strict ? c != 0 : c > 0)
             fault = QStringLiteral("page %1: bound in the parent differs from the highest key").arg(page);
     }
