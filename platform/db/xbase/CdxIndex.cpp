@@ -307,17 +307,21 @@ std::shared_ptr<const CdxNode> CdxIndex::Node(int64_t offset, int keyLength, uin
     return n;
 }
 
-std::shared_ptr<const CdxNode> CdxIndex::writeNode(const CdxNode &node, int keyLength, uint8_t pad)
+std::shared_ptr<const CdxNode> CdxIndex::writeNode(CdxNode node, int keyLength, uint8_t pad, const uint8_t *page)
 {
     beginChange();
-    const QByteArray page = cdx::Encode(node, keyLength, pad);
-    m_file->WriteAt(node.offset, page.constData(), PageSize);
+    QByteArray encoded;
+    if (!page) {
+        encoded = cdx::Encode(node, keyLength, pad);
+        page = reinterpret_cast<const uint8_t *>(encoded.constData());
+    }
+    m_file->WriteAt(node.offset, page, PageSize);
     m_size = std::max(m_size, node.offset + PageSize);
     // The page's one cached view is this one now.
-    auto cached = std::make_shared<CdxNode>(node);
-    cached->keyLength = keyLength;
-    cached->pad = pad;
-    cached->orderSeen = true; // its keys were placed in the order in use
+    node.keyLength = keyLength;
+    node.pad = pad;
+    node.orderSeen = true; // its keys were placed in the order in use
+    auto cached = std::make_shared<CdxNode>(std::move(node));
     cacheNode(cached);
     return cached;
 }

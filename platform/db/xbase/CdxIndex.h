@@ -153,7 +153,7 @@ private:
     template <class Visit> void walkLeaves(bool noteOrder, Visit &&visit);
     void seeOrder(const CdxNode &n);
     const Collation &nationalOrder();
-    std::shared_ptr<const CdxNode> put(const CdxNode &n);
+    std::shared_ptr<const CdxNode> put(CdxNode n, const uint8_t *page = nullptr);
     void raiseBounds(std::vector<Level> &path, int upto, const QByteArray &key, uint32_t recno);
     void lowerBounds(std::vector<Level> &path, int from, const CdxEntry &bound);
     std::vector<CdxNode> split(const CdxNode &n, bool appendMode);
@@ -284,7 +284,9 @@ private:
     void sync();
     void beginChange();
     int64_t allocatePage();
-    std::shared_ptr<const CdxNode> writeNode(const CdxNode &node, int keyLength, uint8_t pad);
+    /// Writes a page (its bytes already encoded when `page` is given) and
+    /// makes it the page's one cached view.
+    std::shared_ptr<const CdxNode> writeNode(CdxNode node, int keyLength, uint8_t pad, const uint8_t *page = nullptr);
     void writeTagHeader(int64_t offset, int keyLength, uint8_t options, bool descending, const QString &keyExpr,
                         const QString &forExpr, int64_t root);
     void buildTag(CdxTag &tag, std::vector<CdxEntry> entries);

@@ -142,7 +142,7 @@ bool Fits(const CdxNode &node, int keyLength, uint8_t pad)
     return leafSize(node, keyLength, pad, l) <= Page::LeafRoom;
 }
 
-QByteArray Encode(const CdxNode &node, int keyLength, uint8_t pad)
+bool EncodeInto(const CdxNode &node, int keyLength, uint8_t pad, uint8_t *p)
 {
     // Every key must have the tag's length: a node decoded for another tag
     // would otherwise be read past its keys.
@@ -152,27 +152,21 @@ QByteArray Encode(const CdxNode &node, int keyLength, uint8_t pad)
     if (node.keys.size() != node.Count() * size_t(node.keyLength)
         || (!node.IsLeaf() && node.children.size() != node.Count()))
         throw EDatabaseError(QStringLiteral("Index page %1 is not whole").arg(node.offset));
-    QByteArray out(Page::Size, '\0');
-    auto *p = reinterpret_cast<uint8_t *>(out.data());
+    std::memset(p, 0, Page::Size);
     qToLittleEndian<quint16>(node.attr, p + Page::Attributes);
     qToLittleEndian<quint16>(uint16_t(node.Count()), p + Page::KeyCount);
     qToLittleEndian<quint32>(unlink(node.left), p + Page::Left);
     qToLittleEndian<quint32>(unlink(node.right), p + Page::Right);
-    // A damaged page read from the file may hold more than our layout of
-    // it can: an error, not a write past the page.
-    auto tooMany = [&] {
-        return EDatabaseError(QStringLiteral("Index page %1 holds more keys than fit in a page").arg(node.offset));
-    };
     if (!node.IsLeaf()) {
         if (int(node.Count()) * (keyLength + 8) > Page::InteriorRoom)
-            throw tooMany();
+            return false;
         for (size_t i = 0; i < node.Count(); ++i) {
             uint8_t *e = p + Page::Entries + i * size_t(keyLength + 8);
             std::memcpy(e, node.KeyAt(i), size_t(keyLength));
             qToBigEndian<quint32>(node.recnos[i], e + keyLength);
             qToBigEndian<quint32>(node.children[i], e + keyLength + 4);
         }
-        return out;
+        return true;
     }
     const LeafLayout l = leafLayout(node, keyLength);
     // Packed in one pass; the room is checked as the keys go.
@@ -186,7 +180,7 @@ QByteArray Encode(const CdxNode &node, int keyLength, uint8_t pad)
         const int len = keyLength - dup - trail;
         pos -= len;
         if (pos < infoStart + int(i + 1) * l.bytes)
-            throw tooMany();
+            return false;
         const uint64_t v = uint64_t(node.recnos[i]) | uint64_t(dup) << l.recBits
             | uint64_t(trail) << (l.recBits + l.dupBits);
         for (int b = 0; b < l.bytes; ++b)
@@ -203,6 +197,16 @@ QByteArray Encode(const CdxNode &node, int keyLength, uint8_t pad)
     p[Page::DupBits] = uint8_t(l.dupBits);
     p[Page::TrailBits] = uint8_t(l.dupBits);
     p[Page::EntryBytes] = uint8_t(l.bytes);
+    return true;
+}
+
+QByteArray Encode(const CdxNode &node, int keyLength, uint8_t pad)
+{
+    QByteArray out(Page::Size, '\0');
+    // A damaged page read from the file may hold more than our layout of it
+    // can: an error, not a write past the page.
+    if (!EncodeInto(node, keyLength, pad, reinterpret_cast<uint8_t *>(out.data())))
+        throw EDatabaseError(QStringLiteral("Index page %1 holds more keys than fit in a page").arg(node.offset));
     return out;
 }
 

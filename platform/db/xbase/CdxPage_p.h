@@ -76,6 +76,10 @@ QVUTEIS_TEST_EXPORT std::shared_ptr<CdxNode> Decode(int64_t offset, const uint8_
 /// The 512 bytes of a node whose keys are all `keyLength` bytes long. Raises
 /// EDatabaseError for a key of another length or more than a page holds.
 QVUTEIS_TEST_EXPORT QByteArray Encode(const CdxNode &node, int keyLength, uint8_t pad);
+/// Encode into `page` (512 bytes) in one pass: false when the entries do not
+/// fit (the bytes are then of no use); raises as Encode for keys of another
+/// length.
+QVUTEIS_TEST_EXPORT bool EncodeInto(const CdxNode &node, int keyLength, uint8_t pad, uint8_t *page);
 /// True when the node's entries fit in one page.
 QVUTEIS_TEST_EXPORT bool Fits(const CdxNode &node, int keyLength, uint8_t pad);
 /// The bytes of a tag header (expressions already in the table's code page).

@@ -201,9 +201,9 @@ std::shared_ptr<const CdxNode> CdxTag::node(int64_t offset, bool inPassing)
     return n;
 }
 
-std::shared_ptr<const CdxNode> CdxTag::put(const CdxNode &n)
+std::shared_ptr<const CdxNode> CdxTag::put(CdxNode n, const uint8_t *page)
 {
-    return m_index->writeNode(n, m_keyLength, pad());
+    return m_index->writeNode(std::move(n), m_keyLength, pad(), page);
 }
 
 std::vector<CdxTag::Level> CdxTag::descend(const QByteArray &key, uint32_t recno, bool)
@@ -258,7 +258,7 @@ void CdxTag::raiseBounds(std::vector<Level> &path, int upto, const QByteArray &k
         if (CompareEntry(*path[size_t(l)].node, size_t(path[size_t(l)].idx), key, recno) < 0) {
             CdxNode copy = *path[size_t(l)].node;
             copy.SetEntry(size_t(path[size_t(l)].idx), key, recno);
-            path[size_t(l)].node = put(copy);
+            path[size_t(l)].node = put(std::move(copy));
         }
     }
 }
@@ -271,8 +271,9 @@ void CdxTag::lowerBounds(std::vector<Level> &path, int from, const CdxEntry &bou
             return;
         CdxNode copy = *lv.node;
         copy.SetEntry(size_t(lv.idx), bound.key, bound.recno);
-        lv.node = put(copy);
-        if (lv.idx != int(copy.Count()) - 1)
+        const bool last = lv.idx == int(copy.Count()) - 1;
+        lv.node = put(std::move(copy));
+        if (!last)
             return;
     }
 }
@@ -332,10 +333,11 @@ void CdxTag::Insert(const QByteArray &key, uint32_t recno)
     leaf.InsertEntry(size_t(idx), key, recno, 0);
     const bool atEnd = idx == int(leaf.Count()) - 1;
     const int depth = int(path.size());
-    if (cdx::Fits(leaf, m_keyLength, pad())) {
+    uint8_t page[CdxIndex::PageSize];
+    if (cdx::EncodeInto(leaf, m_keyLength, pad(), page)) {
         if (atEnd)
             raiseBounds(path, depth - 2, key, recno);
-        put(leaf);
+        put(std::move(leaf), page);
         return;
     }
     // Split: new pages, then one write that hooks them in, then the links.
@@ -383,12 +385,12 @@ void CdxTag::Insert(const QByteArray &key, uint32_t recno)
         if (r.left >= 0) {
             CdxNode n = *node(r.left);
             n.right = r.first;
-            put(n);
+            put(std::move(n));
         }
         if (r.right >= 0) {
             CdxNode n = *node(r.right);
             n.left = r.last;
-            put(n);
+            put(std::move(n));
         }
     }
 }
@@ -414,9 +416,11 @@ bool CdxTag::Remove(const QByteArray &key, uint32_t recno)
     leaf.EraseEntry(size_t(idx));
     const int depth = int(path.size());
     if (!leaf.Empty() || leaf.IsRoot()) {
-        path.back().node = put(leaf);
-        if (wasLast && !leaf.Empty())
-            lowerBounds(path, depth - 2, leaf.Last());
+        const bool lower = wasLast && !leaf.Empty();
+        const CdxEntry bound = lower ? leaf.Last() : CdxEntry{};
+        path.back().node = put(std::move(leaf));
+        if (lower)
+            lowerBounds(path, depth - 2, bound);
         return true;
     }
     // The page is empty: unhook it (and any parent it empties).
@@ -440,12 +444,12 @@ bool CdxTag::Remove(const QByteArray &key, uint32_t recno)
         if (r->left >= 0) {
             CdxNode n = *node(r->left);
             n.right = r->right;
-            put(n);
+            put(std::move(n));
         }
         if (r->right >= 0) {
             CdxNode n = *node(r->right);
             n.left = r->left;
-            put(n);
+            put(std::move(n));
         }
     }
     return true;
