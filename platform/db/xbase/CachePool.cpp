@@ -45,17 +45,8 @@ bool CachePool::MakeRoom(size_t bytes, const Owner *self, bool ownToo)
     return m_used + bytes <= m_budget;
 }
 
-void CachePool::Insert(Item *item, bool cold)
+void CachePool::Insert(Item *item)
 {
-    if (cold && m_oldest) {
-        item->older = nullptr;
-        item->newer = m_oldest;
-        m_oldest->older = item;
-        m_oldest = item;
-        item->linked = true;
-        m_used += item->bytes;
-        return;
-    }
     item->newer = nullptr;
     item->older = m_newest;
     if (m_newest)

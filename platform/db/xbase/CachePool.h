@@ -48,9 +48,8 @@ public:
     /// `ownToo` false the owner's own items are kept: when the oldest item is
     /// its own, nothing more is evicted and the answer is false.
     bool MakeRoom(size_t bytes, const Owner *self, bool ownToo);
-    /// Counts and links a new item as the most recent, or with `cold` as
-    /// the least recent (read once in passing: the first to go).
-    void Insert(Item *item, bool cold = false);
+    /// Counts and links a new item as the most recent.
+    void Insert(Item *item);
     /// Marks an item as just used.
     void Touch(Item *item)
     {

@@ -64,7 +64,9 @@ bool CdxCursor::physicalStep(bool forward)
         settle();
         return true;
     }
-    // Climb to a level that can move, then go down its new child's edge.
+    // Climb to a level that can move, then go down its new child's edge. The
+    // leaf left behind may take the next page read when it is not cached.
+    std::shared_ptr<const CdxNode> spare;
     int level = int(m_path.size()) - 2;
     for (int guard = 0; guard < 1 << 20; ++guard) {
         while (level >= 0) {
@@ -80,12 +82,13 @@ bool CdxCursor::physicalStep(bool forward)
             m_valid = false;
             return false;
         }
+        spare = std::move(m_path.back().node);
         m_path.resize(size_t(level) + 1);
         int64_t page = int64_t(m_path.back().node->Child(size_t(m_path.back().idx)));
         for (;;) {
             if (m_path.size() > size_t(CdxTag::MaxDepth))
                 m_tag->m_index->fail(QStringLiteral("tag %1 is too deep").arg(m_tag->m_name));
-            auto n = m_tag->node(page, true);
+            auto n = m_tag->node(page, &spare);
             const int idx = forward ? 0 : int(n->Count()) - 1;
             m_path.push_back({n, idx});
             if (n->IsLeaf())

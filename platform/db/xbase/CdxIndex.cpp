@@ -234,7 +234,7 @@ int64_t CdxIndex::allocatePage()
     return off;
 }
 
-std::shared_ptr<const CdxNode> CdxIndex::cachedNode(int64_t offset, int keyLength, uint8_t pad, bool touch)
+std::shared_ptr<const CdxNode> CdxIndex::cachedNode(int64_t offset, int keyLength, uint8_t pad)
 {
     CachePool &pool = CachePool::Instance();
     std::lock_guard<std::mutex> lock(pool.Mutex());
@@ -244,12 +244,11 @@ std::shared_ptr<const CdxNode> CdxIndex::cachedNode(int64_t offset, int keyLengt
     const CdxNode &n = *it->second->node;
     if (n.keyLength != keyLength || n.pad != pad)
         return nullptr;
-    if (touch)
-        pool.Touch(&it->second->item);
+    pool.Touch(&it->second->item);
     return it->second->node;
 }
 
-void CdxIndex::cacheNode(std::shared_ptr<const CdxNode> node, bool cold)
+void CdxIndex::cacheNode(std::shared_ptr<const CdxNode> node)
 {
     const uint32_t page = uint32_t(node->offset / PageSize);
     auto slot = std::make_unique<PageSlot>();
@@ -266,7 +265,7 @@ void CdxIndex::cacheNode(std::shared_ptr<const CdxNode> node, bool cold)
     }
     if (!pool.MakeRoom(slot->item.bytes, this, true))
         return;
-    pool.Insert(&slot->item, cold);
+    pool.Insert(&slot->item);
     m_cache.emplace(page, std::move(slot));
 }
 
@@ -286,24 +285,28 @@ void CdxIndex::clearCache()
     m_cache.clear();
 }
 
-std::shared_ptr<const CdxNode> CdxIndex::Node(int64_t offset, int keyLength, uint8_t pad, bool inPassing)
+std::shared_ptr<const CdxNode> CdxIndex::Node(int64_t offset, int keyLength, uint8_t pad,
+                                              std::shared_ptr<const CdxNode> *spare)
 {
     if (m_readDepth == 0 && m_writeDepth == 0 && !m_exclusive)
         throw EDatabaseError(QStringLiteral("Index %1 read without a lock").arg(m_path));
     if (offset >= 0)
-        if (auto hit = cachedNode(offset, keyLength, pad, !inPassing))
+        if (auto hit = cachedNode(offset, keyLength, pad))
             return hit;
     if (offset < 512 || offset % PageSize || offset + PageSize > m_size)
         fail(QStringLiteral("a page offset %1 outside the file").arg(offset));
     uint8_t page[PageSize];
     m_file->ReadExact(offset, page, PageSize, "an index page");
-    std::shared_ptr<const CdxNode> n;
+    // One use count means no cache and no other cursor holds the spare.
+    std::shared_ptr<CdxNode> n = spare && *spare && spare->use_count() == 1
+        ? std::const_pointer_cast<CdxNode>(std::move(*spare))
+        : std::make_shared<CdxNode>();
     try {
-        n = cdx::Decode(offset, page, keyLength, pad);
+        cdx::DecodeInto(*n, offset, page, keyLength, pad);
     } catch (const cdx::EBadPage &e) {
         fail(e.Message());
     }
-    cacheNode(n, inPassing && n->IsLeaf());
+    cacheNode(n);
     return n;
 }
 

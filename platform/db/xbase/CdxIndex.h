@@ -147,7 +147,7 @@ private:
     bool findPath(int64_t page, const QByteArray &key, uint32_t recno, std::vector<Level> &path, int depth);
     void writeRoot(int64_t offset);
     uint8_t pad() const { return m_kind == 'C' ? uint8_t(' ') : uint8_t(0); }
-    std::shared_ptr<const CdxNode> node(int64_t offset, bool inPassing = false);
+    std::shared_ptr<const CdxNode> node(int64_t offset, std::shared_ptr<const CdxNode> *spare = nullptr);
     // Every leaf page in logical order, by descent (sibling links not relied
     // upon); `noteOrder` lets the pages read teach the tag its order.
     template <class Visit> void walkLeaves(bool noteOrder, Visit &&visit);
@@ -269,10 +269,11 @@ public:
 
     /// Changes whenever cached pages may be out of date.
     uint64_t Generation() const { return m_generation; }
-    /// Page at `offset`, from the cache or the file (needs a guard). A leaf
-    /// read `inPassing` (a walk stepping on) is cached as the first to go,
-    /// and a page found that way keeps its place.
-    std::shared_ptr<const CdxNode> Node(int64_t offset, int keyLength, uint8_t pad, bool inPassing = false);
+    /// Page at `offset`, from the cache or the file (needs a guard). A page
+    /// that has to be read may be decoded into `*spare` (taken) when nothing
+    /// else holds that node.
+    std::shared_ptr<const CdxNode> Node(int64_t offset, int keyLength, uint8_t pad,
+                                        std::shared_ptr<const CdxNode> *spare = nullptr);
     static constexpr int64_t LockOffset = 0x7FFFFFFE;
     static constexpr int PageSize = 512;
 
@@ -310,8 +311,8 @@ private:
         std::shared_ptr<const CdxNode> node;
     };
     std::unordered_map<uint32_t, std::unique_ptr<PageSlot>> m_cache;
-    std::shared_ptr<const CdxNode> cachedNode(int64_t offset, int keyLength, uint8_t pad, bool touch);
-    void cacheNode(std::shared_ptr<const CdxNode> node, bool cold = false);
+    std::shared_ptr<const CdxNode> cachedNode(int64_t offset, int keyLength, uint8_t pad);
+    void cacheNode(std::shared_ptr<const CdxNode> node);
     void clearCache();
     void Evicted(CachePool::Item *item) override;
     uint32_t m_counter = 0;

@@ -74,6 +74,15 @@ int leafSize(const CdxNode &n, int keyLength, uint8_t pad, const LeafLayout &l)
 std::shared_ptr<CdxNode> Decode(int64_t offset, const uint8_t *page, int keyLength, uint8_t pad)
 {
     auto n = std::make_shared<CdxNode>();
+    DecodeInto(*n, offset, page, keyLength, pad);
+    return n;
+}
+
+void DecodeInto(CdxNode &node, int64_t offset, const uint8_t *page, int keyLength, uint8_t pad)
+{
+    CdxNode *n = &node;
+    n->orderSeen = false;
+    n->children.clear();
     n->offset = offset;
     n->attr = qFromLittleEndian<quint16>(page + Page::Attributes);
     const int count = qFromLittleEndian<quint16>(page + Page::KeyCount);
@@ -131,7 +140,6 @@ std::shared_ptr<CdxNode> Decode(int64_t offset, const uint8_t *page, int keyLeng
             n->children[size_t(i)] = child;
         }
     }
-    return n;
 }
 
 bool Fits(const CdxNode &node, int keyLength, uint8_t pad)

@@ -73,6 +73,8 @@ public:
 /// The page at `offset` (only named in errors) read for a tag of
 /// `keyLength`-byte keys padded with `pad`. Raises EBadPage.
 QVUTEIS_TEST_EXPORT std::shared_ptr<CdxNode> Decode(int64_t offset, const uint8_t *page, int keyLength, uint8_t pad);
+/// The same into an existing node, whose arrays are reused.
+void DecodeInto(CdxNode &n, int64_t offset, const uint8_t *page, int keyLength, uint8_t pad);
 /// The 512 bytes of a node whose keys are all `keyLength` bytes long. Raises
 /// EDatabaseError for a key of another length or more than a page holds.
 QVUTEIS_TEST_EXPORT QByteArray Encode(const CdxNode &node, int keyLength, uint8_t pad);

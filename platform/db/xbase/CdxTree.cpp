@@ -193,9 +193,9 @@ void CdxTag::writeRoot(int64_t offset)
     m_rootGeneration = m_index->m_generation;
 }
 
-std::shared_ptr<const CdxNode> CdxTag::node(int64_t offset, bool inPassing)
+std::shared_ptr<const CdxNode> CdxTag::node(int64_t offset, std::shared_ptr<const CdxNode> *spare)
 {
-    auto n = m_index->Node(offset, m_keyLength, pad(), inPassing);
+    auto n = m_index->Node(offset, m_keyLength, pad(), spare);
     if (!m_order && m_kind == 'C' && !m_directory && !n->orderSeen)
         seeOrder(*n);
     return n;

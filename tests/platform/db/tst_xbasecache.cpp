@@ -241,32 +241,36 @@ private slots:
         }
     }
 
-    // Leaves a walk steps onto are read once in passing: walking a tag far
-    // larger than the pool takes their room from each other, not from the
-    // records another table keeps.
-    void tagWalkLeavesWhatWasKept()
+    // With no room for pages, a walk decodes each page into the one it
+    // leaves; every budget gives the same keys both ways, and two cursors
+    // walking the same tag at once do not disturb each other.
+    void tagWalkAtAnyBudget_data()
     {
-        QTemporaryDir dir;
-        const QString otherPath = makeTable(dir.path());
-        DbfFile::SetCacheBudget(66 * 1024 + 48 * 1024); // a block and a few pages
-        XbaseTable a(m_path, XbaseTable::Options{true, false});
-        XbaseTable b(otherPath, XbaseTable::Options{false, false});
-        XbaseTable writer(m_path, XbaseTable::Options{false, false});
-        const QByteArray old = readAs(a.Dbf(), 100, DbfFile::Read::Walk);
-        const QByteArray changed = withName(writer.Dbf(), 100, QStringLiteral("Passou"));
-        write(writer.Dbf(), 100, changed);
-        const auto restore = qScopeGuard([&] { write(writer.Dbf(), 100, old); });
-        for (const char *name : {"NOME", "CODIGO"}) {
-            CdxCursor c(*b.FindTag(QString::fromLatin1(name)));
-            int keys = 0;
-            for (bool ok = c.Last(); ok; ok = c.Prior())
-                ++keys;
-            QCOMPARE(keys, kRecords);
-            for (bool ok = c.First(); ok; ok = c.Next())
-                --keys;
-            QCOMPARE(keys, 0);
+        QTest::addColumn<int>("budget");
+        QTest::newRow("none") << 0;
+        QTest::newRow("a few pages") << 8 * 1024;
+        QTest::newRow("default") << (16 << 20);
+    }
+    void tagWalkAtAnyBudget()
+    {
+        QFETCH(int, budget);
+        XbaseTable t(m_path, XbaseTable::Options{true, false});
+        CdxTag *tag = t.FindTag(QStringLiteral("NOME"));
+        const std::vector<CdxEntry> want = tag->Entries();
+        QCOMPARE(int(want.size()), kRecords);
+        DbfFile::SetCacheBudget(size_t(budget));
+        CdxCursor a(*tag), b(*tag);
+        size_t i = 0;
+        bool okA = a.First(), okB = b.Last();
+        for (; okA && okB; okA = a.Next(), okB = b.Prior(), ++i) {
+            QVERIFY(i < want.size());
+            QCOMPARE(a.Key(), want[i].key);
+            QCOMPARE(a.Recno(), want[i].recno);
+            QCOMPARE(b.Key(), want[want.size() - 1 - i].key);
+            QCOMPARE(b.Recno(), want[want.size() - 1 - i].recno);
         }
-        QCOMPARE(readAs(a.Dbf(), 100, DbfFile::Read::Walk), old); // a's block stayed
+        QCOMPARE(i, want.size());
+        QVERIFY(!okA && !okB);
     }
 
     void closedTablesGiveBackTheirShare()
