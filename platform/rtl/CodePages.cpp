@@ -44,12 +44,12 @@ uint8_t CodePage::ToByte(QChar c) const
 
 bool CodePage::CanEncode(QChar c) const { return m_fromUnicode[c.unicode()] != 0xFFFF; }
 
-QString CodePage::Decode(const QByteArray &bytes) const
+QString CodePage::Decode(const char *data, qsizetype size) const
 {
-    QString r(bytes.size(), Qt::Uninitialized);
+    QString r(size, Qt::Uninitialized);
     QChar *d = r.data();
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        d[i] = QChar(m_toUnicode[uint8_t(bytes[i])]);
+    for (qsizetype i = 0; i < size; ++i)
+        d[i] = QChar(m_toUnicode[uint8_t(data[i])]);
     return r;
 }
 

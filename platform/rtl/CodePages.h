@@ -21,7 +21,8 @@ public:
     /// Byte of `c`; '?' when the page has no such character.
     uint8_t ToByte(QChar c) const;
     bool CanEncode(QChar c) const;
-    QString Decode(const QByteArray &bytes) const;
+    QString Decode(const QByteArray &bytes) const { return Decode(bytes.constData(), bytes.size()); }
+    QString Decode(const char *data, qsizetype size) const;
     QByteArray Encode(const QString &text) const;
 
 private:

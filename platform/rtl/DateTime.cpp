@@ -533,13 +533,17 @@ struct DatePattern {
     }
 };
 
-// Decimal digits of v, at least `width` of them.
+// Decimal digits of v, at least `width` of them; only counted when `out` is
+// null.
 int putNumber(char16_t *out, int v, int width)
 {
     char b[16];
     const auto r = std::to_chars(b, b + sizeof b, v);
+    const int len = int(r.ptr - b);
+    if (!out)
+        return std::max(len, width);
     int n = 0;
-    for (int len = int(r.ptr - b); len < width; ++len)
+    for (int i = len; i < width; ++i)
         out[n++] = u'0';
     for (const char *p = b; p < r.ptr; ++p)
         out[n++] = char16_t(*p);
@@ -558,21 +562,35 @@ QString DateToStr(TDateTime dt)
         return FormatDateTime(QStringLiteral("ddddd"), dt);
     int year, month, day;
     DecodeDate(dt, year, month, day);
-    char16_t out[16 * 12];
-    int n = 0;
-    for (const auto &[op, c] : pattern.ops) {
-        switch (op) {
-        case DatePattern::Day1: n += putNumber(out + n, day, 1); break;
-        case DatePattern::Day2: n += putNumber(out + n, day, 2); break;
-        case DatePattern::Month1: n += putNumber(out + n, month, 1); break;
-        case DatePattern::Month2: n += putNumber(out + n, month, 2); break;
-        case DatePattern::Year2: n += putNumber(out + n, year % 100, 2); break;
-        case DatePattern::Year4: n += putNumber(out + n, year, 4); break;
-        case DatePattern::Separator: out[n++] = fs.DateSeparator.unicode(); break;
-        case DatePattern::Literal: out[n++] = c; break;
+    // Counted first, then written straight into the string.
+    auto write = [&](char16_t *out) {
+        int n = 0;
+        auto at = [&] { return out ? out + n : nullptr; };
+        for (const auto &[op, c] : pattern.ops) {
+            switch (op) {
+            case DatePattern::Day1: n += putNumber(at(), day, 1); break;
+            case DatePattern::Day2: n += putNumber(at(), day, 2); break;
+            case DatePattern::Month1: n += putNumber(at(), month, 1); break;
+            case DatePattern::Month2: n += putNumber(at(), month, 2); break;
+            case DatePattern::Year2: n += putNumber(at(), year % 100, 2); break;
+            case DatePattern::Year4: n += putNumber(at(), year, 4); break;
+            case DatePattern::Separator:
+                if (out)
+                    out[n] = fs.DateSeparator.unicode();
+                ++n;
+                break;
+            case DatePattern::Literal:
+                if (out)
+                    out[n] = c;
+                ++n;
+                break;
+            }
         }
-    }
-    return QString(reinterpret_cast<const QChar *>(out), n);
+        return n;
+    };
+    QString text(write(nullptr), Qt::Uninitialized);
+    write(reinterpret_cast<char16_t *>(text.data()));
+    return text;
 }
 QString TimeToStr(TDateTime dt) { return FormatDateTime(QStringLiteral("tt"), dt); }
 QString DateTimeToStr(TDateTime dt) { return FormatDateTime(QStringLiteral("c"), dt); }

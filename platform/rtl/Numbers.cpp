@@ -295,46 +295,56 @@ QString FloatToStr(long double value)
     int count = 0, exp = 0;
     if (!(std::isfinite(d) && d != 0 && (long double)d == value && quickDigits(d, 15, digits, count, exp)))
         return FloatToStrF(value, ffGeneral, 15, 0);
-    // The general form of FloatToStrF, written straight into the text.
-    const QChar sep = FormatSettings().DecimalSeparator;
-    char16_t out[48];
-    int n = 0;
-    if (d < 0)
-        out[n++] = u'-';
-    if (exp > 15 || exp < -3) {
-        out[n++] = char16_t(digits[0]);
-        if (count > 1) {
-            out[n++] = sep.unicode();
-            for (int i = 1; i < count; ++i)
-                out[n++] = char16_t(digits[i]);
+    // The general form of FloatToStrF, written straight into the string: a
+    // first pass counts, the second writes (no copy of the text).
+    const char16_t sep = FormatSettings().DecimalSeparator.unicode();
+    auto write = [&](char16_t *out) {
+        int n = 0;
+        auto put = [&](char16_t ch) {
+            if (out)
+                out[n] = ch;
+            ++n;
+        };
+        if (d < 0)
+            put(u'-');
+        if (exp > 15 || exp < -3) {
+            put(char16_t(digits[0]));
+            if (count > 1) {
+                put(sep);
+                for (int i = 1; i < count; ++i)
+                    put(char16_t(digits[i]));
+            }
+            put(u'E');
+            int e = exp - 1;
+            if (e < 0) {
+                put(u'-');
+                e = -e;
+            }
+            char eb[8];
+            const auto r = std::to_chars(eb, eb + sizeof eb, e);
+            for (const char *p = eb; p < r.ptr; ++p)
+                put(char16_t(*p));
+        } else if (exp > 0) {
+            for (int i = 0; i < exp; ++i)
+                put(i < count ? char16_t(digits[i]) : u'0');
+            if (count > exp) {
+                put(sep);
+                for (int i = exp; i < count; ++i)
+                    put(char16_t(digits[i]));
+            }
+        } else {
+            put(u'0');
+            put(sep);
+            for (int i = 0; i < -exp; ++i)
+                put(u'0');
+            for (int i = 0; i < count; ++i)
+                put(char16_t(digits[i]));
         }
-        out[n++] = u'E';
-        int e = exp - 1;
-        if (e < 0) {
-            out[n++] = u'-';
-            e = -e;
-        }
-        char eb[8];
-        const auto r = std::to_chars(eb, eb + sizeof eb, e);
-        for (const char *p = eb; p < r.ptr; ++p)
-            out[n++] = char16_t(*p);
-    } else if (exp > 0) {
-        for (int i = 0; i < exp; ++i)
-            out[n++] = i < count ? char16_t(digits[i]) : u'0';
-        if (count > exp) {
-            out[n++] = sep.unicode();
-            for (int i = exp; i < count; ++i)
-                out[n++] = char16_t(digits[i]);
-        }
-    } else {
-        out[n++] = u'0';
-        out[n++] = sep.unicode();
-        for (int i = 0; i < -exp; ++i)
-            out[n++] = u'0';
-        for (int i = 0; i < count; ++i)
-            out[n++] = char16_t(digits[i]);
-    }
-    return QString(reinterpret_cast<const QChar *>(out), n);
+        return n;
+    };
+    QString text(write(nullptr), Qt::Uninitialized);
+    write(reinterpret_cast<char16_t *>(text.data()));
+    return text;
 }
 
 QString FloatToFixedPoint(long double value, int decimals)

@@ -93,10 +93,10 @@ QString FieldCodec::GetString(int field, const uint8_t *rec) const
     const uint8_t *p = rec + f.Offset;
     while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == 0))
         --n;
-    const QByteArray bytes(reinterpret_cast<const char *>(p), n);
+    const char *bytes = reinterpret_cast<const char *>(p);
     if (f.IsBinaryChar())
-        return QString::fromLatin1(bytes);
-    return m_table.CodePage().Decode(bytes);
+        return QString::fromLatin1(bytes, n);
+    return m_table.CodePage().Decode(bytes, n);
 }
 
 double FieldCodec::GetNumber(int field, const uint8_t *rec) const
