@@ -221,7 +221,17 @@ void CdxIndex::beginChange()
     qToLittleEndian<quint32>(m_counter, c);
     m_file->WriteAt(TagHdr::Counter, c, 4);
     m_changed = true;
-    ++m_generation;
+    // Our own change: cursors find their place again, but a root read
+    // under this lock stays right (only writeRoot moves one, and it notes it).
+    const uint64_t before = m_generation++;
+    auto keepRoot = [&](CdxTag &t) {
+        if (t.m_rootGeneration == before)
+            t.m_rootGeneration = m_generation;
+    };
+    if (m_directory)
+        keepRoot(*m_directory);
+    for (const auto &t : m_tags)
+        keepRoot(*t);
 }
 
 int64_t CdxIndex::allocatePage()
