@@ -51,19 +51,25 @@ bool CdxCursor::physicalFirst(bool last)
     m_tag->m_index->fail(QStringLiteral("tag %1 is too deep").arg(m_tag->m_name));
 }
 
+bool CdxCursor::stepInLeaf(bool forward)
+{
+    CdxTag::Level &leaf = m_path.back();
+    const int next = leaf.idx + (forward ? 1 : -1);
+    if (next < 0 || next >= int(leaf.node->Count()))
+        return false;
+    leaf.idx = next;
+    settle();
+    return true;
+}
+
 bool CdxCursor::physicalStep(bool forward)
 {
     if (m_path.empty()) {
         m_valid = false;
         return false;
     }
-    CdxTag::Level &leaf = m_path.back();
-    const int next = leaf.idx + (forward ? 1 : -1);
-    if (next >= 0 && next < int(leaf.node->Count())) {
-        leaf.idx = next;
-        settle();
+    if (stepInLeaf(forward))
         return true;
-    }
     // Climb to a level that can move, then go down its new child's edge. The
     // leaf left behind may take the next page read when it is not cached.
     std::shared_ptr<const CdxNode> spare;
@@ -132,15 +138,8 @@ bool CdxCursor::step(bool forward)
     if (!m_valid)
         return false;
     const bool physForward = forward != m_tag->m_descending;
-    if (fresh()) {
-        CdxTag::Level &leaf = m_path.back();
-        const int next = leaf.idx + (physForward ? 1 : -1);
-        if (next >= 0 && next < int(leaf.node->Count())) {
-            leaf.idx = next;
-            settle();
-            return true;
-        }
-    }
+    if (fresh() && stepInLeaf(physForward))
+        return true;
     CdxIndex::ReadGuard guard(*m_tag->m_index);
     if (!fresh()) {
         const QByteArray key = m_keyValue;

@@ -377,20 +377,22 @@ void CdxIndex::buildTag(CdxTag &tag, std::vector<CdxEntry> entries)
 {
     const int kl = tag.m_keyLength;
     const uint8_t pad = tag.pad();
+    auto newNode = [kl](uint16_t attr) {
+        CdxNode n;
+        n.attr = attr;
+        n.keyLength = kl;
+        return n;
+    };
     // Leaves, filled as far as they go.
     std::vector<CdxNode> level;
     {
-        CdxNode cur;
-        cur.attr = CdxNode::Leaf;
-        cur.keyLength = kl;
+        CdxNode cur = newNode(CdxNode::Leaf);
         for (const CdxEntry &e : entries) {
             cur.PushBack(e.key, e.recno, 0);
             if (!cdx::Fits(cur, kl, pad)) {
                 cur.EraseEntry(cur.Count() - 1);
                 level.push_back(std::move(cur));
-                cur = CdxNode();
-                cur.attr = CdxNode::Leaf;
-                cur.keyLength = kl;
+                cur = newNode(CdxNode::Leaf);
                 cur.PushBack(e.key, e.recno, 0);
             }
         }
@@ -412,15 +414,13 @@ void CdxIndex::buildTag(CdxTag &tag, std::vector<CdxEntry> entries)
             return;
         }
         std::vector<CdxNode> up;
-        CdxNode cur;
-        cur.keyLength = kl;
+        CdxNode cur = newNode(0);
         for (CdxNode &n : level) {
             writeNode(n, kl, pad);
             cur.PushBack(n.Key(n.Count() - 1), n.recnos.back(), uint32_t(n.offset));
             if (int(cur.Count()) == capacity) {
                 up.push_back(std::move(cur));
-                cur = CdxNode();
-                cur.keyLength = kl;
+                cur = newNode(0);
             }
         }
         if (!cur.Empty())

@@ -215,6 +215,9 @@ private:
     bool step(bool forward);
     bool physicalFirst(bool last);
     bool physicalStep(bool forward);
+    /// One entry on within the current leaf (physical direction); false
+    /// when the leaf ends there.
+    bool stepInLeaf(bool forward);
     void settle();
     bool fresh() const;
     void resync();
